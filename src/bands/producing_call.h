@@ -1,0 +1,30 @@
+// What a producing call may change before it fails, kept so that the call can
+// be rolled back and the host sees no change.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/output_context.h"
+
+namespace inkband {
+
+struct ProducingSnapshot {
+    std::int16_t listCount;
+    OutputSegment* listEntries;
+    std::int16_t headerState;
+    std::int16_t lastAction;
+    std::int16_t lastSelection;
+    std::int32_t pendingSkip;
+    LineExtent pending[OUTPUT_MAX_PLANES];
+    LineExtent current[OUTPUT_MAX_PLANES];
+    std::int32_t carrySaved[OUTPUT_MAX_PLANES];
+};
+
+ProducingSnapshot TakeSnapshot(const OutputContext& context);
+
+// Puts the context back as the snapshot found it: commands written in this
+// call are dropped and every band and carry buffer returns to its saved
+// content, its length field with it.
+void RollBack(OutputContext& context, const ProducingSnapshot& snapshot);
+
+}  // namespace inkband

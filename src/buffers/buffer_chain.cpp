@@ -1,0 +1,72 @@
+#include "buffers/buffer_chain.h"
+
+#include "platform/allocation.h"
+
+namespace inkband {
+
+BufferNode* AppendNode(BufferNode& node, std::int32_t size) {
+    auto* added = static_cast<BufferNode*>(AllocateZeroed(sizeof(BufferNode)));
+    node.ownedNext = added;
+    if (added == nullptr) return nullptr;
+    node.next = added;
+    if (!InitialiseNode(*added, size)) return nullptr;
+    return added;
+}
+
+bool InitialiseNode(BufferNode& node, std::int32_t capacity) {
+    std::uint8_t* storage =
+        capacity > 0 ? static_cast<std::uint8_t*>(AllocateZeroed(static_cast<std::size_t>(capacity)))
+                     : nullptr;
+    node.next = nullptr;
+    node.savedLength = 0;
+    node.mark = storage;
+    node.cursor = storage;
+    node.base = storage;
+    node.capacity = storage != nullptr ? capacity : 0;
+    return storage != nullptr;
+}
+
+void FreeChain(BufferNode& head) {
+    Release(head.base);
+    head.mark = nullptr;
+    head.cursor = nullptr;
+    BufferNode* node = head.ownedNext;
+    while (node != nullptr) {
+        BufferNode* following = node->ownedNext;
+        Release(node->base);
+        node->mark = nullptr;
+        ReleaseBlock(node);
+        node = following;
+    }
+    head.next = nullptr;
+    head.ownedNext = nullptr;
+    head.savedLength = 0;
+    head.capacity = 0;
+}
+
+BufferNode* FindFreeNode(BufferNode& head) {
+    BufferNode* node = &head;
+    for (;;) {
+        if (node->base != nullptr && node->mark == node->cursor) return node;
+        if (node->ownedNext == nullptr) return AppendNode(*node, kCommandNodeBytes);
+        node = node->ownedNext;
+    }
+}
+
+void RewindChain(BufferNode& head) {
+    BufferNode* previous = nullptr;
+    for (BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
+        if (previous != nullptr) previous->next = node;
+        node->mark = node->base;
+        node->cursor = node->base != nullptr ? node->base + node->savedLength : nullptr;
+        previous = node;
+    }
+}
+
+void RecordSavedLengths(BufferNode& head) {
+    for (BufferNode* node = &head; node != nullptr; node = node->next) {
+        node->savedLength = ContentLength(*node);
+    }
+}
+
+}  // namespace inkband

@@ -1,0 +1,44 @@
+#include "buffers/output_list.h"
+
+#include "buffers/buffer_chain.h"
+#include "platform/allocation.h"
+
+namespace inkband {
+
+bool HasFreeSegment(const OutputContext& context) {
+    const std::int16_t count = context.activeList->count;
+    return count >= 0 && count < kSegmentCapacity;
+}
+
+std::int16_t AppendSegment(OutputContext& context, const BufferNode& node) {
+    if (!HasFreeSegment(context)) return OUTPUT_BAD_ARGUMENT;
+    OutputList& list = *context.activeList;
+    OutputSegment& entry = list.entryBlock[list.count];
+    entry.data = node.base;
+    entry.length = static_cast<std::uint16_t>(ContentLength(node));
+    ++list.count;
+    return OUTPUT_OK;
+}
+
+void ClearCommandChain(OutputContext& context) {
+    BufferNode& head = context.commandChain;
+    BufferNode* node = head.ownedNext;
+    while (node != nullptr) {
+        BufferNode* following = node->ownedNext;
+        Release(node->base);
+        ReleaseBlock(node);
+        node = following;
+    }
+    head.next = nullptr;
+    head.ownedNext = nullptr;
+    head.savedLength = 0;
+    head.cursor = head.mark;
+}
+
+void BeginProducingCall(OutputContext& context) {
+    context.activeList = context.outputList;
+    RewindChain(context.commandChain);
+    context.activeList->entryBlock = context.segments;
+}
+
+}  // namespace inkband

@@ -1,0 +1,24 @@
+// The segment list handed back by every producing call, and the frame those
+// calls run in.
+#pragma once
+
+#include "interface/output_context.h"
+
+namespace inkband {
+
+// Adds the node's whole content as the next entry of the active list.
+// OUTPUT_BAD_ARGUMENT when the segment array is full: the call needs more
+// segments than a list carries, and nothing is added.
+[[nodiscard]] std::int16_t AppendSegment(OutputContext& context, const BufferNode& node);
+
+// Whether the active list has room for one more segment.
+bool HasFreeSegment(const OutputContext& context);
+
+// Releases every appended command node and empties the head.
+void ClearCommandChain(OutputContext& context);
+
+// Start of a producing call, before its call-order check: the active list is
+// the context's list, the command chain is back at its saved content.
+void BeginProducingCall(OutputContext& context);
+
+}  // namespace inkband

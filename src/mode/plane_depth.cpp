@@ -1,0 +1,105 @@
+#include "mode/plane_depth.h"
+
+namespace inkband {
+namespace {
+
+struct PlaneRow {
+    int qualityRow;
+    int mediaClass;
+    std::uint8_t planes[kTablePlanes];
+};
+
+// The rows that are not all zero; each describes the input planes of the base
+// layout of the same cell.
+constexpr PlaneRow kPlaneRows[] = {
+    {1, 0, {0x01, 0x01, 0x01, 0x01, 0x00, 0x00}},
+    {2, 0, {0x22, 0x22, 0x01, 0x01, 0x00, 0x00}},
+    {2, 1, {0x22, 0x22, 0x01, 0x01, 0x22, 0x00}},
+    {2, 16, {0x22, 0x22, 0x01, 0x01, 0x22, 0x00}},
+    {3, 1, {0x22, 0x22, 0x01, 0x01, 0x22, 0x00}},
+    {3, 16, {0x22, 0x22, 0x01, 0x01, 0x22, 0x00}},
+    {2, 2, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {2, 5, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {2, 6, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {2, 8, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {2, 9, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {3, 2, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {3, 3, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {3, 5, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {3, 6, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {3, 8, {0x04, 0x04, 0x02, 0x02, 0x00, 0x00}},
+    {2, 4, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {2, 7, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {2, 12, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {2, 13, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {2, 14, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {2, 15, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 4, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 7, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 10, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 11, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 12, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 13, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 14, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 15, {0x04, 0x04, 0x02, 0x02, 0x04, 0x00}},
+    {3, 0, {0x04, 0x04, 0x02, 0x01, 0x00, 0x00}},
+    {4, 12, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00}},
+};
+
+constexpr PlaneTableData BuildPlaneTable() {
+    PlaneTableData table{};
+    for (const PlaneRow& row : kPlaneRows) {
+        for (int plane = 0; plane < kTablePlanes; ++plane) {
+            table.entries[row.qualityRow][row.mediaClass][plane] = row.planes[plane];
+        }
+    }
+    return table;
+}
+
+// The table's byte for the mode and plane; 0 for a plane outside the table.
+std::uint8_t TableEntry(const PrintMode& mode, std::int16_t plane) {
+    if (plane < 0 || plane >= kTablePlanes) return 0;
+    return PlaneTable.entries[MapQualityRow(mode.qualityCode)][MapMediaClass(mode.mediaCode)][plane];
+}
+
+struct PlaneProfile {
+    std::int16_t depth;
+    std::int16_t packing;
+};
+
+PlaneProfile ProfileOf(const PrintMode& mode, std::int16_t plane) {
+    switch (MatchOverrideRule(mode)) {
+        case 1: return {1, 0};
+        case 2:
+        case 3:
+            if (plane == 3) return {2, 1};
+            break;
+        case 4: return {4, 0};
+        case 6: {
+            const bool packed = plane == 0 || plane == 1 || plane == 4;
+            return packed ? PlaneProfile{2, 1} : PlaneProfile{1, 0};
+        }
+        default: break;
+    }
+    const std::uint8_t entry = TableEntry(mode, plane);
+    return {static_cast<std::int16_t>(entry & 0x0F), static_cast<std::int16_t>(entry & kPackFlag)};
+}
+
+}  // namespace
+
+constinit const PlaneTableData PlaneTable = BuildPlaneTable();
+
+std::int16_t SelectDepth(const PrintMode& mode, std::int16_t plane) { return ProfileOf(mode, plane).depth; }
+
+std::int16_t SelectPacking(const PrintMode& mode, std::int16_t plane) { return ProfileOf(mode, plane).packing; }
+
+std::int16_t PixelShiftOfDepth(std::int16_t depth) {
+    switch (depth) {
+        case 1: return 3;
+        case 2: return 2;
+        case 4: return 1;
+        default: return -1;
+    }
+}
+
+}  // namespace inkband

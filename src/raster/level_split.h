@@ -1,0 +1,30 @@
+// Layouts 7 and 10: five 4-bit input planes become ten output planes of
+// 4-bit and 2-bit codes, written into the line buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/output_context.h"
+
+namespace inkband {
+
+constexpr int kSplitOutputPlanes = 10;
+constexpr int kSplitInputPlanes = 5;
+
+// Output plane shifts of both split layouts: planes 2, 3, 7, 8 carry 2 bits.
+extern const std::int16_t OutShiftTable[kSplitOutputPlanes];
+
+struct LevelTable {
+    std::uint8_t codes[10];
+    std::int16_t levelCount;
+};
+
+// The level table of output plane `plane` in layout 7 or 10.
+const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane);
+
+// Splits the row's input planes into the output planes' line buffers and sets
+// every output plane's work line and `current` extent. Cleans the host's lines
+// in place.
+void SplitLevels(OutputContext& context, RasterLine& line);
+
+}  // namespace inkband

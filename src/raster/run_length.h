@@ -1,0 +1,32 @@
+// The raster payload: one run-length line code per row, ended by 0x80.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/output_context.h"
+
+namespace inkband {
+
+constexpr std::uint8_t kEndOfLine = 0x80;
+
+// Codes `count` bytes from `source` as literal and repeat runs at
+// `destination`; returns the bytes written (at most count + ceil(count/126)).
+std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count);
+
+// Most bytes the line code of a line of `lineBytes` bytes can take.
+inline std::int32_t WorstLineCodeBytes(std::int32_t lineBytes) {
+    return lineBytes + lineBytes / 126 + 4;
+}
+
+// Appends the line code of the extent's line at the node's cursor and counts
+// it in the open raster block's length. `reservedRows` empty rows must still
+// fit after it (the rest of the band). False, with the node unchanged, when
+// the block's payload would pass what its 16-bit length can carry.
+[[nodiscard]] bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* data,
+                              std::int32_t reservedRows);
+
+// Same band (or first line of the page): pads the skipped rows of every output
+// plane's band and encodes its line. False when a band would overflow.
+[[nodiscard]] bool AppendRow(OutputContext& context);
+
+}  // namespace inkband
