@@ -127,9 +127,6 @@ std::int16_t CompleteCall(OutputContext& context) {
         default:
             break;
     }
-    // What was recycled must not be recycled again by a later OutputComplete
-    // that follows a call producing nothing (OutputProduce).
-    context.lastAction = kActionNone;
     for (int i = 0; i < context.outPlaneCount; ++i) RecordSavedLengths(context.planes[i].chain);
     ClearCommandChain(context);
     AdvanceCall(&context.callState, kCallComplete);

@@ -79,6 +79,9 @@ int16_t OutputProduce(OutputContext** handle) {
     if (context == nullptr) return OUTPUT_BAD_ARGUMENT;
     const int16_t result = inkband::CheckCall(&context->callState, inkband::kCallProduce);
     if (result != OUTPUT_OK) return result;
+    // Nothing was produced, so the OutputComplete that must follow has
+    // nothing to recycle, whatever an earlier call left in lastAction.
+    context->lastAction = inkband::kActionNone;
     inkband::AdvanceCall(&context->callState, inkband::kCallProduce);
     return OUTPUT_OK;
 }

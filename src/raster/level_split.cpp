@@ -7,8 +7,6 @@
 
 namespace inkband {
 
-const std::int16_t OutShiftTable[kSplitOutputPlanes] = {1, 1, 2, 2, 1, 1, 1, 2, 2, 1};
-
 namespace {
 
 // Layout 7 shares four code sequences among its ten planes; the k planes use

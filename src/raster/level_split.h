@@ -12,7 +12,7 @@ constexpr int kSplitOutputPlanes = 10;
 constexpr int kSplitInputPlanes = 5;
 
 // Output plane shifts of both split layouts: planes 2, 3, 7, 8 carry 2 bits.
-extern const std::int16_t OutShiftTable[kSplitOutputPlanes];
+inline constexpr std::int16_t OutShiftTable[kSplitOutputPlanes] = {1, 1, 2, 2, 1, 1, 1, 2, 2, 1};
 
 struct LevelTable {
     std::uint8_t codes[10];
