@@ -379,6 +379,28 @@ TEST(Hardening, AllocationFailureSweepOverAWholeJob) {
     EXPECT_GT(runs, 5 + 2 * 12);
 }
 
+// A page block with the variant flag in an ordinary job: its flush hands
+// back an empty list and leaves the call order where it was. An OutputProduce
+// and OutputComplete after it must not recycle that page end, which would
+// release the page's buffers under the rows still to come.
+TEST(Hardening, StalePageEndIsNotRecycledAfterOutputProduce) {
+    Job job;
+    ASSERT_EQ(job.InitTwo(FourPlanes(64)), OUTPUT_OK);
+    ASSERT_EQ(job.InitPart(MakeSetup({.quality = 15}, 300, 64, 1)), OUTPUT_OK);
+    std::vector<Bytes> segments;
+    ASSERT_EQ(job.Flush(&segments), OUTPUT_OK);
+    EXPECT_TRUE(segments.empty());
+    EXPECT_EQ(CallState(job), 3);
+    ASSERT_EQ(OutputProduce(job.handle()), OUTPUT_OK);
+    ASSERT_EQ(job.Complete(), OUTPUT_OK);
+    std::vector<std::uint8_t> black(8, 0x3C);
+    RasterLine row = BlackRow(0, black, 64);
+    Bytes stream;
+    ASSERT_EQ(job.SendRow(row, stream), OUTPUT_OK);
+    const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);
+    ASSERT_TRUE(decoded.ok());
+}
+
 TEST(Hardening, ClosingMidPageReleasesEverything) {
     const std::int64_t before = LiveBlocks();
     for (int stopAfter = 0; stopAfter < 4; ++stopAfter) {
