@@ -1,0 +1,28 @@
+// The print-mode options that `print` and `inspect` share.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "modes/print_mode.h"
+
+namespace CLI {
+class App;
+}
+
+namespace inkband::cli {
+
+struct ModeOptions {
+    std::string preset;
+    std::optional<int> quality, media, inkA, inkB, inkC;
+};
+
+// --mode, --quality, --media, --ink-a, --ink-b, --ink-c.
+void AddModeOptions(CLI::App& command, ModeOptions& options);
+
+// The preset's codes (the default preset when none is named) with the codes
+// given one by one laid over them. Throws CliError (kExitBadMode) for an
+// unknown preset.
+ModeCodes ResolveModeCodes(const ModeOptions& options);
+
+}  // namespace inkband::cli

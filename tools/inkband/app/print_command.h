@@ -1,0 +1,31 @@
+// `inkband print IMAGE... -o OUT.prn`
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/mode_options.h"
+#include "app/verbosity.h"
+
+namespace CLI {
+class App;
+}
+
+namespace inkband::cli {
+
+struct PrintOptions {
+    std::vector<std::string> images;
+    std::string output;
+    ModeOptions mode;
+    int resolution = 600;
+    bool variant = false;
+    std::string dither = "diffusion";
+    Verbosity verbosity = Verbosity::Normal;
+};
+
+CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options);
+
+// Prints the images into the output file; throws CliError.
+void RunPrintCommand(const PrintOptions& options);
+
+}  // namespace inkband::cli

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The inkband program's answers to bad input: exit code, message, and no
+# output file left behind.
+#   cli_error_cases.sh INKBAND SAMPLE.png
+set -uo pipefail
+inkband="$1"
+sample="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passed=0
+
+# expect NAME CODE MESSAGE -- ARGS...: runs inkband ARGS, checks the exit code
+# and that stderr contains MESSAGE.
+expect() {
+  local name="$1" code="$2" message="$3"
+  shift 4
+  local status=0
+  "$inkband" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
+  if [ "$status" -ne "$code" ]; then
+    echo "FAIL $name: exit $status, expected $code"; sed 's/^/  /' "$work/stderr"; failures=$((failures + 1)); return
+  fi
+  if ! grep -qF -- "$message" "$work/stderr"; then
+    echo "FAIL $name: stderr lacks '$message'"; sed 's/^/  /' "$work/stderr"; failures=$((failures + 1)); return
+  fi
+  passed=$((passed + 1))
+}
+
+# no_file NAME PATH: the failed command left no file (nor a temporary one).
+no_file() {
+  if compgen -G "$2*" >/dev/null; then
+    echo "FAIL $1: $(compgen -G "$2*") was left behind"; failures=$((failures + 1))
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+# Inputs: a truncated PNG, a page too wide for every mode, a good stream and
+# two broken copies of it.
+head -c 3000 "$sample" >"$work/cut.png"
+printf 'P5\n40000 1\n255\n' >"$work/wide.pgm"
+head -c 40000 /dev/zero >>"$work/wide.pgm"
+"$inkband" print "$sample" -o "$work/good.prn" -q || { echo "FAIL: the sample page does not print"; exit 1; }
+size=$(stat -c %s "$work/good.prn")
+head -c $((size - 7)) "$work/good.prn" >"$work/truncated.prn"
+# The page header ESC ( I 01 00 01 with its length made 02 00.
+{ printf '\x1b(I\x02\x00'; tail -c +6 "$work/good.prn"; } >"$work/length.prn"
+
+expect "missing image" 3 "cannot open image '$work/missing.png'" -- print "$work/missing.png" -o "$work/a.prn"
+no_file "missing image" "$work/a.prn"
+expect "corrupt PNG" 3 "cannot read PNG image '$work/cut.png'" -- print "$work/cut.png" -o "$work/b.prn"
+no_file "corrupt PNG" "$work/b.prn"
+expect "not an image" 3 "unsupported image format" -- print "$work/good.prn" -o "$work/c.prn"
+expect "mode without layout" 4 "the print mode has no layout (quality 0, media 50" -- \
+  print "$sample" -o "$work/d.prn" --quality 0 --media 50
+no_file "mode without layout" "$work/d.prn"
+expect "unknown preset" 4 "unknown mode 'photo'; the modes are: mono" -- print "$sample" -o "$work/e.prn" --mode photo
+expect "page too wide" 6 "page 1 is 40000 pixels wide; layout 3 at 16 rows per band carries at most" -- \
+  print "$work/wide.pgm" -o "$work/f.prn"
+# The variant flow takes no rows: the module's refusal, by name.
+expect "module refusal" 5 "the module refused OutputProduceTwo for row 0 of page 1: OUTPUT_OUT_OF_ORDER (-256" -- \
+  print "$sample" -o "$work/g.prn" --variant
+no_file "module refusal" "$work/g.prn"
+echo "old" >"$work/kept.prn"
+expect "failed print keeps the old output" 3 "cannot open image" -- print "$work/missing.png" -o "$work/kept.prn"
+[ "$(cat "$work/kept.prn")" = "old" ] && passed=$((passed + 1)) || { echo "FAIL: old output replaced"; failures=$((failures + 1)); }
+
+expect "truncated block" 7 "malformed stream at byte" -- inspect "$work/truncated.prn"
+expect "truncated block kind" 7 "TruncatedCommand: ESC ( F announces" -- inspect "$work/truncated.prn"
+expect "wrong envelope length" 7 "malformed stream at byte 0 (0x0): BadEnvelopeLength" -- inspect "$work/length.prn"
+expect "missing stream" 8 "cannot open stream" -- inspect "$work/none.prn"
+expect "preview in a mode that does not fit" 4 "that layout 1 (planes K) does not have" -- \
+  inspect "$work/good.prn" --png "$work/h.png" --mode mono
+no_file "preview in a mode that does not fit" "$work/h.png"
+expect "plane out of range" 2 "--plane 4 is not a plane of layout 3" -- \
+  inspect "$work/good.prn" --png "$work/i.png" --plane 4
+expect "page out of range" 2 "the stream has 1 page(s); no page 2" -- inspect "$work/good.prn" --png "$work/j.png" --page 2
+
+expect "no subcommand" 2 "A subcommand is required" --
+expect "print without images" 2 "images is required" -- print -o "$work/k.prn"
+expect "plane without png" 2 "--plane" -- inspect "$work/good.prn" --plane 1
+expect "quiet and verbose" 2 "excludes" -- print "$sample" -o "$work/l.prn" -q -v
+
+for command in print inspect modes; do
+  if "$inkband" "$command" --help | grep -q "Exit codes"; then passed=$((passed + 1)); else
+    echo "FAIL: $command --help"; failures=$((failures + 1)); fi
+done
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
