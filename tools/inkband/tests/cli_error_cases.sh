@@ -82,8 +82,9 @@ expect "plane without png" 2 "--plane" -- inspect "$work/good.prn" --plane 1
 expect "quiet and verbose" 2 "excludes" -- print "$sample" -o "$work/l.prn" -q -v
 
 for command in print inspect modes; do
-  if "$inkband" "$command" --help | grep -q "Exit codes"; then passed=$((passed + 1)); else
-    echo "FAIL: $command --help"; failures=$((failures + 1)); fi
+  help=$("$inkband" "$command" --help) && status=0 || status=$?
+  if [ "$status" -eq 0 ] && grep -q "Exit codes" <<<"$help"; then passed=$((passed + 1)); else
+    echo "FAIL: $command --help (exit $status)"; failures=$((failures + 1)); fi
 done
 
 echo "$passed passed, $failures failed"
