@@ -1,0 +1,329 @@
+// Buffer chains and the output list: which node a command lands in, what
+// survives a rewind, what a segment covers, and that a refused producing call
+// leaves every handed-out byte alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffers/buffer_chain.h"
+#include "buffers/output_list.h"
+#include "interface/output_context.h"
+#include "platform/allocation.h"
+#include "support/job_driver.h"
+
+namespace inkband::testing {
+namespace {
+
+void Write(BufferNode& node, std::initializer_list<std::uint8_t> bytes) {
+    for (std::uint8_t byte : bytes) *node.cursor++ = byte;
+}
+
+bool IsEmptyFreshNode(const BufferNode& node, std::int32_t capacity) {
+    return node.base != nullptr && node.capacity == capacity && node.mark == node.base &&
+           node.cursor == node.base && node.savedLength == 0 && node.next == nullptr &&
+           node.ownedNext == nullptr &&
+           std::all_of(node.base, node.base + capacity, [](std::uint8_t byte) { return byte == 0; });
+}
+
+TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
+    Job job;
+    OutputContext& context = *job.context();
+    BufferNode& head = context.commandChain;
+    const std::int64_t before = LiveBlocks();
+
+    BufferNode* first = FindFreeNode(head);
+    ASSERT_EQ(first, &head);
+    EXPECT_EQ(FindFreeNode(head), &head) << "an empty head is still free";
+    Write(*first, {0x1B, 0x28, 0x49});
+
+    BufferNode* second = FindFreeNode(head);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, &head);
+    EXPECT_TRUE(IsEmptyFreshNode(*second, 80));
+    EXPECT_EQ(head.next, second);
+    EXPECT_EQ(head.ownedNext, second);
+    Write(*second, {0x0C});
+
+    BufferNode* third = FindFreeNode(head);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third, second);
+    EXPECT_TRUE(IsEmptyFreshNode(*third, 80));
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(second->ownedNext, third);
+    EXPECT_EQ(LiveBlocks(), before + 4) << "two node records and their storage";
+
+    // ClearCommandChain follows a rewind: the head is back at its saved
+    // content, which after a clear is nothing.
+    std::uint8_t* const storage = head.base;
+    RewindChain(head);
+    ClearCommandChain(context);
+    EXPECT_EQ(head.base, storage);
+    EXPECT_EQ(head.mark, head.base);
+    EXPECT_EQ(head.cursor, head.mark);
+    EXPECT_EQ(head.savedLength, 0);
+    EXPECT_EQ(head.next, nullptr);
+    EXPECT_EQ(head.ownedNext, nullptr);
+    EXPECT_EQ(head.capacity, 80);
+    EXPECT_EQ(LiveBlocks(), before);
+    EXPECT_EQ(FindFreeNode(head), &head);
+}
+
+TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
+    Job job;
+    BufferNode& head = job.context()->commandChain;
+    Write(head, {1, 2, 3});
+    BufferNode* second = FindFreeNode(head);
+    ASSERT_NE(second, nullptr);
+    RecordSavedLengths(head);  // head keeps 3 bytes, the second node none
+    RewindChain(head);
+    const std::int64_t before = LiveBlocks();
+    EXPECT_EQ(FindFreeNode(head), second);
+    EXPECT_EQ(LiveBlocks(), before);
+}
+
+TEST(BufferChain, RewindRestoresSavedContentAndLinks) {
+    const std::int64_t before = LiveBlocks();
+    BufferNode head{};
+    ASSERT_TRUE(InitialiseNode(head, 80));
+    BufferNode* second = AppendNode(head, 40);
+    ASSERT_NE(second, nullptr);
+    BufferNode* third = AppendNode(*second, 40);
+    ASSERT_NE(third, nullptr);
+
+    Write(head, {0xA1, 0xA2});
+    Write(*second, {0xB1});
+    RecordSavedLengths(head);
+    EXPECT_EQ(head.savedLength, 2);
+    EXPECT_EQ(second->savedLength, 1);
+    EXPECT_EQ(third->savedLength, 0);
+
+    // Content written after the save, and writers' links moved, are undone.
+    Write(head, {0xA3, 0xA4});
+    Write(*second, {0xB2});
+    Write(*third, {0xC1, 0xC2});
+    head.next = nullptr;
+    second->next = nullptr;
+    RewindChain(head);
+    EXPECT_EQ(head.next, second);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(head.mark, head.base);
+    EXPECT_EQ(head.cursor, head.base + 2);
+    EXPECT_EQ(second->mark, second->base);
+    EXPECT_EQ(second->cursor, second->base + 1);
+    EXPECT_EQ(third->mark, third->base);
+    EXPECT_EQ(third->cursor, third->base) << "a node saved empty rewinds to empty";
+    EXPECT_EQ(head.base[0], 0xA1);
+    EXPECT_EQ(head.base[1], 0xA2);
+
+    FreeChain(head);
+    EXPECT_EQ(head.base, nullptr);
+    EXPECT_EQ(head.mark, nullptr);
+    EXPECT_EQ(head.next, nullptr);
+    EXPECT_EQ(head.ownedNext, nullptr);
+    EXPECT_EQ(LiveBlocks(), before);
+    FreeChain(head);  // a second release finds nothing
+    EXPECT_EQ(LiveBlocks(), before);
+}
+
+TEST(BufferChain, AppendNodeFailuresLeaveAChainThatStillFrees) {
+    const std::int64_t before = LiveBlocks();
+    BufferNode head{};
+    ASSERT_TRUE(InitialiseNode(head, 80));
+
+    FailAllocationNumber(1);  // the node record
+    EXPECT_EQ(AppendNode(head, 80), nullptr);
+    FailAllocationNumber(0);
+    EXPECT_EQ(head.ownedNext, nullptr);
+
+    FailAllocationNumber(2);  // the node's storage: the record stays linked, without storage
+    EXPECT_EQ(AppendNode(head, 80), nullptr);
+    FailAllocationNumber(0);
+    ASSERT_NE(head.ownedNext, nullptr);
+    EXPECT_EQ(head.next, head.ownedNext);
+    EXPECT_EQ(head.ownedNext->base, nullptr);
+
+    // A size of 0 gives a linked record without storage, and null.
+    BufferNode* storageless = head.ownedNext;
+    EXPECT_EQ(AppendNode(*storageless, 0), nullptr);
+    ASSERT_NE(storageless->ownedNext, nullptr);
+    EXPECT_EQ(storageless->ownedNext->base, nullptr);
+
+    FreeChain(head);
+    EXPECT_EQ(LiveBlocks(), before);
+}
+
+TEST(BufferChain, FindFreeNodePassesOnAFailedAppend) {
+    Job job;
+    BufferNode& head = job.context()->commandChain;
+    Write(head, {1});
+    FailAllocationNumber(1);
+    EXPECT_EQ(FindFreeNode(head), nullptr);
+    FailAllocationNumber(0);
+}
+
+TEST(OutputList, SegmentCoversTheWholeContentOfANode) {
+    Job job;
+    OutputContext& context = *job.context();
+    BeginProducingCall(context);
+    context.activeList->count = 0;
+    BufferNode& head = context.commandChain;
+    Write(head, {0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, 0x01});
+    BufferNode* second = FindFreeNode(head);
+    ASSERT_NE(second, nullptr);
+    Write(*second, {0x0C});
+
+    ASSERT_EQ(AppendSegment(context, head), OUTPUT_OK);
+    ASSERT_EQ(AppendSegment(context, *second), OUTPUT_OK);
+    const OutputList& list = *context.activeList;
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(list.entryBlock, context.segments);
+    EXPECT_EQ(list.entryBlock[0].data, head.base);
+    EXPECT_EQ(list.entryBlock[0].length, 7);
+    EXPECT_EQ(list.entryBlock[1].data, second->base);
+    EXPECT_EQ(list.entryBlock[1].length, 1);
+}
+
+TEST(OutputList, FullSegmentArrayTakesNoMore) {
+    Job job;
+    OutputContext& context = *job.context();
+    BeginProducingCall(context);
+    context.activeList->count = 108;
+    Write(context.commandChain, {0x0C});
+    EXPECT_EQ(AppendSegment(context, context.commandChain), OUTPUT_BAD_ARGUMENT);
+    EXPECT_EQ(context.activeList->count, 108);
+}
+
+TEST(RasterBuffers, RewindReturnsABandBufferToItsEmptyBlock) {
+    Job job;
+    const SetupBlock setup = MakeSetup({.quality = 15}, 300, 16);
+    ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
+    ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    BufferNode& band = job.context()->planes[0].chain;
+    Write(band, {0x80, 0x80});
+    RewindChain(band);
+    EXPECT_EQ(band.cursor, band.base + 5);
+    EXPECT_EQ(Bytes(band.mark, band.cursor), (Bytes{0x1B, 0x28, 0x46, 0x00, 0x00}));
+}
+
+// ---------------------------------------------------------------------------
+// A refused producing call touches nothing.
+
+struct NodeImage {
+    const BufferNode* node;
+    std::uint8_t* mark;
+    std::uint8_t* cursor;
+    BufferNode* next;
+    BufferNode* ownedNext;
+    std::int32_t savedLength;
+    Bytes content;  // from base up to the larger of cursor and the saved length
+
+    bool operator==(const NodeImage&) const = default;
+};
+
+std::vector<NodeImage> ImageOf(const BufferNode& head) {
+    std::vector<NodeImage> image;
+    for (const BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
+        Bytes content;
+        if (node->base != nullptr) {
+            const std::int32_t used = std::max<std::int32_t>(
+                static_cast<std::int32_t>(node->cursor - node->base), node->savedLength);
+            content.assign(node->base, node->base + used);
+        }
+        image.push_back({node, node->mark, node->cursor, node->next, node->ownedNext, node->savedLength, content});
+    }
+    return image;
+}
+
+struct ContextImage {
+    std::int16_t count;
+    OutputSegment* entries;
+    OutputSegment* entryBlock;
+    std::vector<OutputSegment> segments;
+    std::vector<std::vector<NodeImage>> chains;  // command chain, band buffers, carry buffers
+    std::int16_t lastAction;
+    std::int16_t headerState;
+    std::int16_t state;
+};
+
+ContextImage ImageOf(const OutputContext& context) {
+    ContextImage image{context.outputList->count, context.outputList->entries, context.outputList->entryBlock,
+                       {}, {}, context.lastAction, context.headerState, context.callState->state};
+    image.segments.assign(context.segments, context.segments + std::max<int>(image.count, 0));
+    image.chains.push_back(ImageOf(context.commandChain));
+    for (int i = 0; i < context.outPlaneCount; ++i) {
+        image.chains.push_back(ImageOf(context.planes[i].chain));
+        image.chains.push_back(ImageOf(context.carry[i]));
+    }
+    return image;
+}
+
+void ExpectSameImage(const ContextImage& before, const ContextImage& after) {
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(after.entries, before.entries);
+    EXPECT_EQ(after.entryBlock, before.entryBlock);
+    ASSERT_EQ(after.segments.size(), before.segments.size());
+    for (std::size_t i = 0; i < before.segments.size(); ++i) {
+        EXPECT_EQ(after.segments[i].data, before.segments[i].data) << "segment " << i;
+        EXPECT_EQ(after.segments[i].length, before.segments[i].length) << "segment " << i;
+    }
+    EXPECT_TRUE(after.chains == before.chains) << "a buffer, cursor, link or saved length changed";
+    EXPECT_EQ(after.lastAction, before.lastAction);
+    EXPECT_EQ(after.headerState, before.headerState);
+    EXPECT_EQ(after.state, before.state);
+}
+
+void ExpectRefusalsChangeNothing(Job& job, std::int16_t producingRefusal) {
+    const ContextImage before = ImageOf(*job.context());
+    OutputList sentinel{};
+    OutputList* listOut = &sentinel;
+    RasterLine line{};
+    line.row = 30;
+    EXPECT_EQ(OutputProduceTwo(job.handle(), &line, &listOut), producingRefusal);
+    EXPECT_EQ(OutputFlush(job.handle(), &listOut), producingRefusal);
+    EXPECT_EQ(OutputFormFeed(job.handle(), &listOut, 30), OUTPUT_REFUSED);
+    EXPECT_EQ(listOut, &sentinel);
+    ExpectSameImage(before, ImageOf(*job.context()));
+}
+
+TEST(RefusedProducingCall, LeavesListAndBuffersAsTheyWere) {
+    Job job;
+    const SetupBlock setup = MakeSetup({.quality = 15}, 300, 16);  // layout 3, 8 rows per band
+    ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
+    ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    std::uint8_t ink[2] = {0xF0, 0x0F};
+    RasterLine line{};
+    line.planeLines[0] = {ink, 16, 0, 0, 0};
+    line.planeLines[3] = {ink, 16, 0, 0, 0};
+    Bytes stream;
+    ASSERT_EQ(job.SendRow(line, stream), OUTPUT_OK);
+
+    // A row in band 2 leaves band 0, a skip and the row in the carry buffers
+    // handed out: several command nodes, band and carry content.
+    line.row = 17;
+    ASSERT_EQ(job.Produce(line), OUTPUT_OK);
+    ASSERT_NE(job.context()->commandChain.ownedNext, nullptr);
+    {
+        SCOPED_TRACE("while the list is out");
+        ExpectRefusalsChangeNothing(job, OUTPUT_OUT_OF_ORDER);
+    }
+
+    ASSERT_EQ(job.Complete(), OUTPUT_OK);
+    {
+        SCOPED_TRACE("OutputComplete without a list out");
+        const ContextImage before = ImageOf(*job.context());
+        EXPECT_EQ(job.Complete(), OUTPUT_OUT_OF_ORDER);
+        ExpectSameImage(before, ImageOf(*job.context()));
+    }
+
+    ASSERT_EQ(job.Flush(), OUTPUT_OK);
+    {
+        SCOPED_TRACE("after the page end");
+        ExpectRefusalsChangeNothing(job, OUTPUT_OUT_OF_ORDER);
+    }
+}
+
+}  // namespace
+}  // namespace inkband::testing
