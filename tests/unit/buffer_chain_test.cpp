@@ -55,9 +55,10 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     EXPECT_EQ(second->ownedNext, third);
     EXPECT_EQ(LiveBlocks(), before + 4) << "two node records and their storage";
 
-    // ClearCommandChain follows a rewind: the head is back at its saved
-    // content, which after a clear is nothing.
+    // As at the end of a producing call and in the OutputComplete after it:
+    // saved, rewound, cleared; the head keeps its storage and nothing else.
     std::uint8_t* const storage = head.base;
+    RecordSavedLengths(head);
     RewindChain(head);
     ClearCommandChain(context);
     EXPECT_EQ(head.base, storage);
@@ -77,10 +78,40 @@ TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
     Write(head, {1, 2, 3});
     BufferNode* second = FindFreeNode(head);
     ASSERT_NE(second, nullptr);
-    RecordSavedLengths(head);  // head keeps 3 bytes, the second node none
+    Write(*second, {4});
+    ASSERT_NE(FindFreeNode(head), nullptr);
+    second->cursor = second->mark;
+    RecordSavedLengths(head);  // head keeps 3 bytes, the second and third nodes none
     RewindChain(head);
     const std::int64_t before = LiveBlocks();
     EXPECT_EQ(FindFreeNode(head), second);
+    EXPECT_EQ(LiveBlocks(), before);
+}
+
+// Every producing call starts from an empty command chain: OutputComplete
+// releases the appended nodes and empties the head.
+TEST(CommandChain, OutputCompleteLeavesTheHeadAloneAndEmpty) {
+    Job job;
+    const SetupBlock setup = MakeSetup({.quality = 15}, 300, 16);  // layout 3, 8 rows per band
+    ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
+    ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    std::uint8_t ink[2] = {0xFF, 0x00};
+    RasterLine line{};
+    line.planeLines[3] = {ink, 16, 0, 0, 0};
+    Bytes stream;
+    ASSERT_EQ(job.SendRow(line, stream), OUTPUT_OK);
+    const std::int64_t before = LiveBlocks();
+    line.row = 30;  // band 0, a plane list and a skip: two command nodes
+    ASSERT_EQ(job.Produce(line), OUTPUT_OK);
+    const BufferNode& head = job.context()->commandChain;
+    ASSERT_NE(head.ownedNext, nullptr);
+    EXPECT_GT(head.savedLength, 0);
+    ASSERT_EQ(job.Complete(), OUTPUT_OK);
+    EXPECT_EQ(head.next, nullptr);
+    EXPECT_EQ(head.ownedNext, nullptr);
+    EXPECT_EQ(head.savedLength, 0);
+    EXPECT_EQ(head.mark, head.base);
+    EXPECT_EQ(head.cursor, head.base);
     EXPECT_EQ(LiveBlocks(), before);
 }
 

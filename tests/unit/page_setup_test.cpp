@@ -132,8 +132,8 @@ TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
             }
         }
 
-        // Use the page: header sent, a plane list chosen, bands skipped, the
-        // band and carry buffers filled.
+        // Use the page: header sent, a plane list chosen, bands skipped, a
+        // blank band left counted at the end, the band and carry buffers filled.
         std::uint8_t ink[5][8] = {{0xFF, 0xFF}, {0x77}, {0, 0x30}, {}, {0x11}};
         RasterLine line{};
         for (int p = 0; p < 5; ++p) line.planeLines[p] = {ink[p], 16, 0, 0, 0};
@@ -142,7 +142,13 @@ TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
         ASSERT_EQ(job.SendRow(line, stream), OUTPUT_OK);
         line.row = 40;
         ASSERT_EQ(job.SendRow(line, stream), OUTPUT_OK);
+        RasterLine blank{};
+        blank.row = 60;
+        ASSERT_EQ(job.SendRow(blank, stream), OUTPUT_OK);
         ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
+        EXPECT_EQ(context.headerState, 2);
+        EXPECT_NE(context.lastSelection, 0);
+        EXPECT_GT(context.pendingSkip, 0);
         EXPECT_EQ(LiveBlocks(), before) << "the page end releases the page's buffers";
     }
 }
