@@ -1,6 +1,9 @@
 #include "raster/ink_search.h"
 
+#include <bit>
 #include <cstring>
+
+#include "raster/vector_support.h"
 
 namespace inkband {
 
@@ -19,19 +22,161 @@ bool ValidBitsPerPixel(std::int16_t b) { return b == 1 || b == 2 || b == 4 || b 
 
 }  // namespace
 
-// Blank stretches are the common case, so both scans test eight bytes at a time.
-std::int32_t FirstNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+// Blank stretches are the common case, so the scans test whole blocks of
+// bytes at a time and look at single bytes only in the block that holds ink
+// and at the ends of the range.
+namespace {
+
+std::int32_t FirstNonZeroPortable(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
     std::int32_t i = from;
     while (i + 8 <= to + 1 && LoadWord(data + i) == 0) i += 8;
     while (i <= to && data[i] == 0) ++i;
     return i;
 }
 
-std::int32_t LastNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+std::int32_t LastNonZeroPortable(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
     std::int32_t i = to;
     while (i - 7 >= from && LoadWord(data + i - 7) == 0) i -= 8;
     while (i >= from && data[i] == 0) --i;
     return i;
+}
+
+#if INKBAND_HAS_SSE2
+inline __m128i Load16(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// Bit k set when byte k of the 16 is non-zero.
+inline unsigned NonZeroMask16(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) ^ 0xFFFFu;
+}
+
+std::int32_t FirstNonZeroSse2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+    const std::int32_t end = to + 1;
+    std::int32_t i = from;
+    while (i + 64 <= end) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(Load16(data + i), Load16(data + i + 16)),
+                                         _mm_or_si128(Load16(data + i + 32), Load16(data + i + 48)));
+        if (NonZeroMask16(any) != 0) break;
+        i += 64;
+    }
+    while (i + 16 <= end) {
+        if (const unsigned mask = NonZeroMask16(Load16(data + i)); mask != 0) return i + std::countr_zero(mask);
+        i += 16;
+    }
+    while (i < end && data[i] == 0) ++i;
+    return i;
+}
+
+std::int32_t LastNonZeroSse2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+    std::int32_t end = to + 1;  // bytes [end, to] are known blank
+    while (end - 64 >= from) {
+        const std::uint8_t* block = data + end - 64;
+        const __m128i any = _mm_or_si128(_mm_or_si128(Load16(block), Load16(block + 16)),
+                                         _mm_or_si128(Load16(block + 32), Load16(block + 48)));
+        if (NonZeroMask16(any) != 0) break;
+        end -= 64;
+    }
+    while (end - 16 >= from) {
+        if (const unsigned mask = NonZeroMask16(Load16(data + end - 16)); mask != 0) {
+            return end - 16 + 31 - std::countl_zero(mask);
+        }
+        end -= 16;
+    }
+    while (end > from && data[end - 1] == 0) --end;
+    return end - 1;
+}
+#endif
+
+#if INKBAND_HAS_AVX2
+INKBAND_TARGET_AVX2 inline __m256i Load32(const std::uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+INKBAND_TARGET_AVX2 inline std::uint32_t NonZeroMask32(__m256i bytes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))) ^
+           0xFFFFFFFFu;
+}
+
+INKBAND_TARGET_AVX2 std::int32_t FirstNonZeroAvx2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+    const std::int32_t end = to + 1;
+    std::int32_t i = from;
+    while (i + 128 <= end) {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(Load32(data + i), Load32(data + i + 32)),
+                                            _mm256_or_si256(Load32(data + i + 64), Load32(data + i + 96)));
+        if (NonZeroMask32(any) != 0) break;
+        i += 128;
+    }
+    while (i + 32 <= end) {
+        if (const std::uint32_t mask = NonZeroMask32(Load32(data + i)); mask != 0) return i + std::countr_zero(mask);
+        i += 32;
+    }
+    return FirstNonZeroSse2(data, i, to);
+}
+
+INKBAND_TARGET_AVX2 std::int32_t LastNonZeroAvx2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+    std::int32_t end = to + 1;
+    while (end - 128 >= from) {
+        const std::uint8_t* block = data + end - 128;
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(Load32(block), Load32(block + 32)),
+                                            _mm256_or_si256(Load32(block + 64), Load32(block + 96)));
+        if (NonZeroMask32(any) != 0) break;
+        end -= 128;
+    }
+    while (end - 32 >= from) {
+        if (const std::uint32_t mask = NonZeroMask32(Load32(data + end - 32)); mask != 0) {
+            return end - 32 + 31 - std::countl_zero(mask);
+        }
+        end -= 32;
+    }
+    return LastNonZeroSse2(data, from, end - 1);
+}
+#endif
+
+}  // namespace
+
+std::int32_t FirstNonZeroByteOn(VectorPath path, const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+    switch (VectorPathAvailable(path) ? path : VectorPath::kPortable) {
+#if INKBAND_HAS_AVX2
+        case VectorPath::kAvx2: return FirstNonZeroAvx2(data, from, to);
+#endif
+#if INKBAND_HAS_SSE2
+        case VectorPath::kSse2: return FirstNonZeroSse2(data, from, to);
+#endif
+        default: return FirstNonZeroPortable(data, from, to);
+    }
+}
+
+std::int32_t LastNonZeroByteOn(VectorPath path, const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+    switch (VectorPathAvailable(path) ? path : VectorPath::kPortable) {
+#if INKBAND_HAS_AVX2
+        case VectorPath::kAvx2: return LastNonZeroAvx2(data, from, to);
+#endif
+#if INKBAND_HAS_SSE2
+        case VectorPath::kSse2: return LastNonZeroSse2(data, from, to);
+#endif
+        default: return LastNonZeroPortable(data, from, to);
+    }
+}
+
+std::int32_t FirstNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+#if INKBAND_HAS_AVX2
+    if (ProcessorHasAvx2()) return FirstNonZeroAvx2(data, from, to);
+#endif
+#if INKBAND_HAS_SSE2
+    return FirstNonZeroSse2(data, from, to);
+#else
+    return FirstNonZeroPortable(data, from, to);
+#endif
+}
+
+std::int32_t LastNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
+#if INKBAND_HAS_AVX2
+    if (ProcessorHasAvx2()) return LastNonZeroAvx2(data, from, to);
+#endif
+#if INKBAND_HAS_SSE2
+    return LastNonZeroSse2(data, from, to);
+#else
+    return LastNonZeroPortable(data, from, to);
+#endif
 }
 
 std::int16_t FindInkBytes(const PlaneLine& line, std::int16_t pixelShift, std::int32_t& first, std::int32_t& last) {

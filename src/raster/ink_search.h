@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "output_api.h"
+#include "raster/vector_path.h"
 
 namespace inkband {
 
@@ -39,5 +40,10 @@ std::int32_t FirstNonZeroByte(const std::uint8_t* data, std::int32_t from, std::
 
 // Index of the last non-zero byte in [from, to], or from - 1 when all are zero.
 std::int32_t LastNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to);
+
+// The two scans on a chosen vector path, for comparing the paths; a path that
+// is not available runs the portable code. Both read only bytes from..to.
+std::int32_t FirstNonZeroByteOn(VectorPath path, const std::uint8_t* data, std::int32_t from, std::int32_t to);
+std::int32_t LastNonZeroByteOn(VectorPath path, const std::uint8_t* data, std::int32_t from, std::int32_t to);
 
 }  // namespace inkband

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/raster_block.h"
+#include "raster/vector_support.h"
 
 namespace inkband {
 namespace {
@@ -12,66 +13,391 @@ constexpr std::int32_t kLongestRun = 128;
 constexpr std::uint8_t kLongestRepeat = 0x81;   // 128 copies
 constexpr std::uint8_t kFullLiteral = 0x7F;     // 128 bytes
 constexpr std::uint8_t kLastPairJoins = 0x7C;   // a pair still fits in a literal of 125 or fewer
+constexpr std::int32_t kBulkLiteralBytes = 125;  // a literal filled in bulk stops here; the rules take over
 
-// Length of the run of bytes equal to source[0], at most `available`.
-inline std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
-    const std::uint8_t v = source[0];
-    std::int32_t n = 1;
-    if (available >= 9 && source[1] == v) {
-        const std::uint64_t pattern = 0x0101010101010101ull * v;
-        while (n + 8 <= available) {
-            std::uint64_t word;
-            std::memcpy(&word, source + n, sizeof word);
-            const std::uint64_t diff = word ^ pattern;
-            if (diff != 0) {
-                // Little-endian: the lowest set byte of diff is the first mismatch.
-                return n + (std::countr_zero(diff) >> 3);
-            }
-            n += 8;
-        }
+// How runs are found, per instruction set. Each scanner reads only bytes
+// inside the span it is given.
+//   RunLength: length of the run of bytes equal to source[0], at most `available`.
+//   NextTripleStart: first t >= from with source[t] == source[t+1] == source[t+2]
+//   and t + 2 < count, or count when there is none. Such a t always starts a
+//   maximal run (the byte before it differs, or it would be found first), so
+//   everything between `from` and t is runs of one or two bytes.
+
+struct PortableScan {
+    static std::uint64_t Load(const std::uint8_t* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
     }
-    while (n < available && source[n] == v) ++n;
-    return n;
-}
+
+    static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
+        const std::uint8_t v = source[0];
+        std::int32_t n = 1;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (available >= 9 && source[1] == v) {
+                const std::uint64_t pattern = 0x0101010101010101ull * v;
+                while (n + 8 <= available) {
+                    // The lowest set byte of the difference is the first mismatch.
+                    if (const std::uint64_t diff = Load(source + n) ^ pattern; diff != 0) {
+                        return n + (std::countr_zero(diff) >> 3);
+                    }
+                    n += 8;
+                }
+            }
+        }
+        while (n < available && source[n] == v) ++n;
+        return n;
+    }
+
+    static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from, std::int32_t count) {
+        std::int32_t t = from;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+            while (t + 10 <= count) {
+                const std::uint64_t a = Load(source + t), b = Load(source + t + 1), c = Load(source + t + 2);
+                // Byte k of d is zero exactly where a triple starts at t + k; the
+                // lowest flagged byte is exact (borrows only run upwards).
+                const std::uint64_t d = (a ^ b) | (b ^ c);
+                if (const std::uint64_t zero = (d - kOnes) & ~d & kHighs; zero != 0) {
+                    return t + (std::countr_zero(zero) >> 3);
+                }
+                t += 8;
+            }
+        }
+        for (; t + 2 < count; ++t) {
+            if (source[t] == source[t + 1] && source[t + 1] == source[t + 2]) return t;
+        }
+        return count;
+    }
+};
+
+#if INKBAND_HAS_SSE2
+struct Sse2Scan {
+    static __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+    // Bit k set when at[k] == at[k + 1], for k = 0..63; reads 65 bytes.
+    static std::uint64_t EqualMask64(const std::uint8_t* at) {
+        std::uint64_t mask = 0;
+        for (int q = 0; q < 64; q += 16) {
+            const auto half = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at + q), Load(at + q + 1))));
+            mask |= std::uint64_t{half} << q;
+        }
+        return mask;
+    }
+
+    static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
+        const std::uint8_t v = source[0];
+        std::int32_t n = 1;
+        if (available >= 17 && source[1] == v) {
+            const __m128i pattern = _mm_set1_epi8(static_cast<char>(v));
+            while (n + 16 <= available) {
+                const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(source + n), pattern)));
+                if (same != 0xFFFFu) return n + std::countr_zero(~same);
+                n += 16;
+            }
+        }
+        while (n < available && source[n] == v) ++n;
+        return n;
+    }
+
+    static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from, std::int32_t count) {
+        std::int32_t t = from;
+        while (t + 18 <= count) {
+            const __m128i a = Load(source + t), b = Load(source + t + 1), c = Load(source + t + 2);
+            const int starts = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)));
+            if (starts != 0) return t + std::countr_zero(static_cast<unsigned>(starts));
+            t += 16;
+        }
+        for (; t + 2 < count; ++t) {
+            if (source[t] == source[t + 1] && source[t + 1] == source[t + 2]) return t;
+        }
+        return count;
+    }
+};
+#endif
+
+#if INKBAND_HAS_AVX2
+struct Avx2Scan {
+    INKBAND_TARGET_AVX2 static __m256i Load(const std::uint8_t* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+
+    INKBAND_TARGET_AVX2 static std::uint64_t EqualMask64(const std::uint8_t* at) {
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(at), Load(at + 1))));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(at + 32), Load(at + 33))));
+        return std::uint64_t{low} | std::uint64_t{high} << 32;
+    }
+
+    INKBAND_TARGET_AVX2 static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
+        const std::uint8_t v = source[0];
+        std::int32_t n = 1;
+        if (available >= 33 && source[1] == v) {
+            const __m256i pattern = _mm256_set1_epi8(static_cast<char>(v));
+            while (n + 32 <= available) {
+                const auto same =
+                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(source + n), pattern)));
+                if (same != 0xFFFFFFFFu) return n + std::countr_zero(~same);
+                n += 32;
+            }
+        }
+        while (n < available && source[n] == v) ++n;
+        return n;
+    }
+
+    INKBAND_TARGET_AVX2 static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from,
+                                                            std::int32_t count) {
+        std::int32_t t = from;
+        while (t + 34 <= count) {
+            const __m256i a = Load(source + t), b = Load(source + t + 1), c = Load(source + t + 2);
+            const auto starts = static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, b), _mm256_cmpeq_epi8(b, c))));
+            if (starts != 0) return t + std::countr_zero(starts);
+            t += 32;
+        }
+        return Sse2Scan::NextTripleStart(source, t, count);
+    }
+};
+#endif
 
 // Writes a repeat of n (2..128) copies of v.
-inline std::uint8_t* WriteRepeat(std::uint8_t* out, std::int32_t n, std::uint8_t v) {
+INKBAND_ALWAYS_INLINE std::uint8_t* WriteRepeat(std::uint8_t* out, std::int32_t n, std::uint8_t v) {
     out[0] = static_cast<std::uint8_t>((257 - n) & 0xFF);
     out[1] = v;
     return out + 2;
 }
 
-}  // namespace
+// Copies n >= 1 bytes in a few fixed-size moves that overlap, instead of a
+// call: literal stretches are short. Touches nothing outside the n bytes.
+INKBAND_ALWAYS_INLINE void CopyStretch(std::uint8_t* out, const std::uint8_t* source, std::int32_t n) {
+    if (n >= 16) {
+        for (std::int32_t k = 0; k + 16 < n; k += 16) std::memcpy(out + k, source + k, 16);
+        std::memcpy(out + n - 16, source + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, source, 8);
+        std::memcpy(out + n - 8, source + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, source, 4);
+        std::memcpy(out + n - 4, source + n - 4, 4);
+    } else {
+        out[0] = source[0];
+        out[n >> 1] = source[n >> 1];
+        out[n - 1] = source[n - 1];
+    }
+}
 
-std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+#if INKBAND_HAS_SSE2
+// Writes the first `taken` (0..16) of 16 source bytes at `out` and writes the
+// other destination bytes back as they were.
+INKBAND_ALWAYS_INLINE void MergeBlock(std::uint8_t* out, const std::uint8_t* source, std::int32_t taken) {
+    const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i fresh = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(taken)));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(fresh, bytes), _mm_andnot_si128(fresh, kept)));
+}
+
+// Copies n >= 0 bytes without branching on n below 16: whole blocks, then a
+// merged one, so every destination byte past the n keeps its value. Needs
+// the source and destination bytes up to n rounded down to 16, plus 16.
+INKBAND_ALWAYS_INLINE void CopyStretchMerging(std::uint8_t* out, const std::uint8_t* source, std::int32_t n) {
+    std::int32_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)));
+    }
+    MergeBlock(out + k, source + k, n - k);
+}
+
+// Where equal bytes meet, over a whole span, as bits: bit k of `equal` is set
+// when source[k] == source[k + 1], bit k of `triple` when a run of three or
+// more covers k, k + 1 and k + 2. Walking these with bit scans finds the runs
+// of a stretch without touching its bytes again.
+constexpr std::int32_t kMaskedSpanLimit = 16384;  // the widest plane line
+constexpr std::int32_t kMaskWords = kMaskedSpanLimit / 64 + 1;
+
+struct SpanMasks {
+    std::uint64_t equal[kMaskWords + 1];
+    std::uint64_t triple[kMaskWords + 1];
+    std::int32_t words;
+};
+
+template <typename Scan>
+INKBAND_ALWAYS_INLINE void MarkEqualBytes(SpanMasks& masks, const std::uint8_t* source, std::int32_t count) {
+    const std::int32_t words = (count + 63) / 64;
+    std::int32_t w = 0;
+    for (; w * 64 + 65 <= count; ++w) masks.equal[w] = Scan::EqualMask64(source + w * 64);
+    for (; w < words; ++w) {
+        std::uint64_t bits = 0;
+        for (std::int32_t k = w * 64; k < w * 64 + 64 && k + 1 < count; ++k) {
+            bits |= std::uint64_t{source[k] == source[k + 1]} << (k & 63);
+        }
+        masks.equal[w] = bits;
+    }
+    masks.equal[words] = 0;
+    for (w = 0; w < words; ++w) {
+        masks.triple[w] = masks.equal[w] & ((masks.equal[w] >> 1) | (masks.equal[w + 1] << 63));
+    }
+    masks.triple[words] = 0;
+    masks.words = words;
+}
+
+// First set bit at or after `from`, or words * 64 when there is none.
+INKBAND_ALWAYS_INLINE std::int32_t NextSetBit(const std::uint64_t* bits, std::int32_t words, std::int32_t from) {
+    std::int32_t w = from >> 6;
+    const std::uint64_t x = bits[w] >> (from & 63);
+    if (x != 0) return from + std::countr_zero(x);
+    while (++w < words) {
+        if (bits[w] != 0) return w * 64 + std::countr_zero(bits[w]);
+    }
+    return words * 64;
+}
+
+// First clear bit at or after `from`; the word past the span is clear.
+INKBAND_ALWAYS_INLINE std::int32_t NextClearBit(const std::uint64_t* bits, std::int32_t from) {
+    std::int32_t w = from >> 6;
+    const std::uint64_t x = ~bits[w] >> (from & 63);
+    if (x != 0) return from + std::countr_zero(x);
+    while (bits[++w] == ~std::uint64_t{0}) {
+    }
+    return w * 64 + std::countr_zero(~bits[w]);
+}
+
+// The 64 bits from `from` on.
+INKBAND_ALWAYS_INLINE std::uint64_t BitsFrom(const std::uint64_t* bits, std::int32_t from) {
+    const std::int32_t w = from >> 6;
+    const int shift = from & 63;
+    return (bits[w] >> shift) | ((bits[w + 1] << 1) << (63 - shift));
+}
+
+// How many pairs follow each other from bit 0 of `equal` bits: every other
+// bit, as no three bytes before a triple are equal.
+INKBAND_ALWAYS_INLINE std::int32_t LeadingPairs(std::uint64_t equal) {
+    return std::countr_zero(~(equal | 0xAAAAAAAAAAAAAAAAull)) >> 1;
+}
+#endif
+
+// The coder walks the span from one run of three or more to the next. What
+// lies between two such runs is runs of one or two bytes, and while a literal
+// holds 125 bytes or fewer every one of them joins it as it stands; so such a
+// stretch is copied in bulk, and only the runs that start it with no literal
+// open, or that meet a literal near 128 bytes, go through the rules one at a
+// time.
+//
+// kMerging: the destination has room up to `limit` that may be read and
+// written back unchanged, so short stretches are copied with a merged store
+// (CopyStretchMerging) whenever that room and 16 source bytes are there.
+template <typename Scan, bool kMerging>
+INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const std::uint8_t* limit,
+                                                const std::uint8_t* source, std::int32_t count) {
     std::uint8_t* out = destination;
     std::uint8_t* literal = nullptr;  // control byte of the open literal
+    std::int32_t held = 0;            // bytes in the open literal
     std::int32_t i = 0;
+#if INKBAND_HAS_SSE2
+    SpanMasks masks;
+    bool masked = false;
+    if constexpr (kMerging) {
+        // Worth it only for a span long enough to hold a few stretches.
+        masked = count >= 64 && count <= kMaskedSpanLimit;
+        if (masked) MarkEqualBytes<Scan>(masks, source, count);
+    }
+#endif
     while (i < count) {
-        const std::uint8_t v = source[i];
-        std::int32_t n = RunLength(source + i, count - i);
-        i += n;
-        if (literal != nullptr) {
-            if (n == 1) {
-                ++*literal;
-                *out++ = v;
-                if (*literal == kFullLiteral) literal = nullptr;
+#if INKBAND_HAS_SSE2
+        if constexpr (kMerging) {
+            // The usual stretch with no literal open: a pair or two as
+            // repeats, the rest one literal, then the run of three or more;
+            // written without branching on the shape of the stretch.
+            if (masked && literal == nullptr) {
+                const std::int32_t triple = NextSetBit(masks.triple, masks.words, i);
+                const std::int32_t stretch = triple - i;
+                std::int32_t pairs = LeadingPairs(BitsFrom(masks.equal, i));
+                if (pairs > stretch / 2) pairs = stretch / 2;
+                if (triple + 16 <= count && pairs <= 2 && stretch - 2 * pairs <= kBulkLiteralBytes &&
+                    limit - out >= stretch + 32) {
+                    // Four bytes FF v FF w: the bytes of pairs not there are
+                    // overwritten below, or keep what was there when there is none.
+                    std::uint32_t four;
+                    std::memcpy(&four, out, 4);
+                    const std::uint32_t repeats =
+                        0x00FF00FFu | std::uint32_t{source[i]} << 8 | std::uint32_t{source[i + 2]} << 24;
+                    four = pairs != 0 ? repeats : four;
+                    std::memcpy(out, &four, 4);
+                    out += 2 * pairs;
+                    i += 2 * pairs;
+                    // The literal; with none, the run's repeat overwrites its control byte.
+                    const std::int32_t single = triple - i;
+                    *out = static_cast<std::uint8_t>(single - 1);
+                    CopyStretchMerging(out + 1, source + i, single);
+                    out += single + (single > 0 ? 1 : 0);
+                    const std::int32_t n = NextClearBit(masks.equal, triple) - triple + 1;
+                    if (n <= kLongestRun) {
+                        out = WriteRepeat(out, n, source[triple]);
+                        i = triple + n;
+                        continue;
+                    }
+                    i = triple;  // a long run: the general code below cuts it
+                }
+            }
+        }
+#endif
+        const std::int32_t triple = i + 2 < count ? Scan::NextTripleStart(source, i, count) : count;
+
+        while (i < triple) {
+            if (literal == nullptr) {
+                if (i + 1 < triple && source[i] == source[i + 1]) {
+                    // A pair with no literal open is a repeat.
+                    out = WriteRepeat(out, 2, source[i]);
+                    i += 2;
+                    continue;
+                }
+                // A single opens a literal.
+                literal = out++;
+                held = 0;
+            }
+            if (held < kBulkLiteralBytes) {
+                std::int32_t take = triple - i < kBulkLiteralBytes - held ? triple - i : kBulkLiteralBytes - held;
+                // A pair cut in half joins whole: it starts with the literal at
+                // 124 bytes or fewer, so the literal ends at 126 or fewer.
+                if (i + take < triple && source[i + take - 1] == source[i + take]) ++take;
+                CopyStretch(out, source + i, take);
+                out += take;
+                held += take;
+                *literal = static_cast<std::uint8_t>(held - 1);
+                i += take;
                 continue;
             }
-            if (n == 2) {
-                if (*literal <= kLastPairJoins) {
-                    *literal = static_cast<std::uint8_t>(*literal + 2);
+            // The literal holds 125 to 127 bytes: one run by the rules.
+            const std::uint8_t v = source[i];
+            if (i + 1 < triple && source[i + 1] == v) {
+                if (held <= kLastPairJoins + 1) {
+                    held += 2;
+                    *literal = static_cast<std::uint8_t>(held - 1);
                 } else {
                     // A pair never fills a literal to 128: it opens a new one.
-                    literal = out;
-                    *out++ = 0x01;
+                    literal = out++;
+                    held = 2;
+                    *literal = 0x01;
                 }
                 *out++ = v;
                 *out++ = v;
-                continue;
+                i += 2;
+            } else {
+                *out++ = v;
+                *literal = static_cast<std::uint8_t>(held);
+                if (++held == kFullLiteral + 1) literal = nullptr;
+                ++i;
             }
-            literal = nullptr;
         }
+        if (i == count) break;
+
+        // The run of three or more at i closes any literal.
+        const std::uint8_t v = source[i];
+        std::int32_t n = Scan::RunLength(source + i, count - i);
+        i += n;
+        literal = nullptr;
         while (n > kLongestRun) {
             *out++ = kLongestRepeat;
             *out++ = v;
@@ -80,12 +406,57 @@ std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std
         if (n >= 2) {
             out = WriteRepeat(out, n, v);
         } else {
-            literal = out;
-            *out++ = 0x00;
+            // One byte left over from a long run opens a literal.
+            literal = out++;
+            *literal = 0x00;
             *out++ = v;
+            held = 1;
         }
     }
     return static_cast<std::int32_t>(out - destination);
+}
+
+std::int32_t PackRunsPortable(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+    return PackRunsWith<PortableScan, false>(destination, nullptr, source, count);
+}
+
+#if INKBAND_HAS_SSE2
+std::int32_t PackRunsSse2(std::uint8_t* destination, const std::uint8_t* limit, const std::uint8_t* source,
+                          std::int32_t count) {
+    if (limit == nullptr) return PackRunsWith<Sse2Scan, false>(destination, nullptr, source, count);
+    return PackRunsWith<Sse2Scan, true>(destination, limit, source, count);
+}
+#endif
+
+#if INKBAND_HAS_AVX2
+INKBAND_TARGET_AVX2 std::int32_t PackRunsAvx2(std::uint8_t* destination, const std::uint8_t* limit,
+                                              const std::uint8_t* source, std::int32_t count) {
+    if (limit == nullptr) return PackRunsWith<Avx2Scan, false>(destination, nullptr, source, count);
+    return PackRunsWith<Avx2Scan, true>(destination, limit, source, count);
+}
+#endif
+
+}  // namespace
+
+std::int32_t PackRunsWithin(VectorPath path, std::uint8_t* destination, const std::uint8_t* limit,
+                            const std::uint8_t* source, std::int32_t count) {
+    switch (VectorPathAvailable(path) ? path : VectorPath::kPortable) {
+#if INKBAND_HAS_AVX2
+        case VectorPath::kAvx2: return PackRunsAvx2(destination, limit, source, count);
+#endif
+#if INKBAND_HAS_SSE2
+        case VectorPath::kSse2: return PackRunsSse2(destination, limit, source, count);
+#endif
+        default: return PackRunsPortable(destination, source, count);
+    }
+}
+
+std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+    return PackRunsWithin(path, destination, nullptr, source, count);
+}
+
+std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+    return PackRunsWithin(FastestVectorPath(), destination, nullptr, source, count);
 }
 
 bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* data, std::int32_t reservedRows) {
@@ -105,7 +476,10 @@ bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* 
             *out++ = static_cast<std::uint8_t>((1 - zeros) & 0xFF);
             *out++ = 0x00;
         }
-        out += PackRuns(out, data + extent.first, extent.last - extent.first + 1);
+        // Past the cursor the node's storage is free; the coder may read it
+        // and write it back unchanged.
+        out += PackRunsWithin(FastestVectorPath(), out, node.base + node.capacity, data + extent.first,
+                              extent.last - extent.first + 1);
         *out++ = kEndOfLine;
     }
     const std::int32_t written = static_cast<std::int32_t>(out - start);

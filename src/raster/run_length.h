@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "interface/output_context.h"
+#include "raster/vector_path.h"
 
 namespace inkband {
 
@@ -12,6 +13,17 @@ constexpr std::uint8_t kEndOfLine = 0x80;
 // Codes `count` bytes from `source` as literal and repeat runs at
 // `destination`; returns the bytes written (at most count + ceil(count/126)).
 std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count);
+
+// PackRuns on a chosen vector path, for comparing the paths; a path that is
+// not available runs the portable code. Every path writes the same bytes.
+std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::uint8_t* source, std::int32_t count);
+
+// PackRunsOn for a destination with free room up to `limit` (null: none past
+// the code). The coder may read bytes of that room and write them back
+// unchanged, which lets it copy short literals without branching on their
+// length; the code and every byte past it come out as PackRuns leaves them.
+std::int32_t PackRunsWithin(VectorPath path, std::uint8_t* destination, const std::uint8_t* limit,
+                            const std::uint8_t* source, std::int32_t count);
 
 // Most bytes the line code of a line of `lineBytes` bytes can take.
 inline std::int32_t WorstLineCodeBytes(std::int32_t lineBytes) {

@@ -1,0 +1,17 @@
+// inkband_bench: whole pages against reference encoders, and micro benchmarks.
+// Google Benchmark flags apply (--benchmark_filter, --benchmark_repetitions, ...).
+#include <benchmark/benchmark.h>
+
+#include "bench_registry.h"
+#include "ratio_report.h"
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    inkband::bench::RegisterPageBenchmarks();
+    inkband::bench::RegisterMicroBenchmarks();
+    inkband::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

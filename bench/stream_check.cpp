@@ -1,0 +1,77 @@
+#include "stream_check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/plane_lists.h"
+#include "decode/stream_decoder.h"
+#include "mode/layout_selection.h"
+#include "raster/three_level.h"
+
+namespace inkband::bench {
+namespace {
+
+std::vector<std::uint8_t> EncodePage(GeneratedPage& page) {
+    const SetupBytes setup = SetupOf(page.layout());
+    std::vector<std::uint8_t> stream;
+    auto send = [&stream](const OutputList* list) {
+        for (int i = 0; i < list->count; ++i) {
+            stream.insert(stream.end(), list->entries[i].data, list->entries[i].data + list->entries[i].length);
+        }
+    };
+    OutputContext* handle = nullptr;
+    OutputList* list = nullptr;
+    OutputOpen(&handle);
+    OutputInitTwo(&handle, setup.data(), OUTPUT_SETUP_SIZE);
+    OutputInitPart(&handle, setup.data());
+    RasterLine line{};
+    for (std::int32_t row = 0; row < kPageRows; ++row) {
+        line.row = row;
+        for (int p = 0; p < page.PlaneCount(); ++p) line.planeLines[p] = {page.Line(p, row), kPageWidthPixels, 0, 0, 0};
+        if (OutputProduceTwo(&handle, &line, &list) == OUTPUT_OK) send(list);
+        OutputComplete(&handle);
+    }
+    if (OutputFlush(&handle, &list) == OUTPUT_OK) send(list);
+    OutputComplete(&handle);
+    OutputClose(&handle);
+    return stream;
+}
+
+// The bytes a printer must rebuild for a row: the line as the module prepares
+// it, without its trailing zeros.
+std::vector<std::uint8_t> Expected(const GeneratedPage& page, int plane, std::int32_t row) {
+    const InputPlane& facts = page.planes().planes[static_cast<std::size_t>(plane)];
+    std::vector<std::uint8_t> bytes(page.PristineLine(plane, row), page.PristineLine(plane, row) + facts.lineBytes);
+    if (facts.packThree) {
+        PlaneLine line{bytes.data(), kPageWidthPixels, 0, 0, 0};
+        PackThreeLevel(line, facts.pixelShift);
+        bytes.resize(static_cast<std::size_t>(line.right >> facts.pixelShift));
+    }
+    while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+    return bytes;
+}
+
+}  // namespace
+
+std::string CheckInkbandStream(GeneratedPage& page) {
+    const std::vector<std::uint8_t> stream = EncodePage(page);
+    page.Refresh();
+    const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);
+    if (!decoded.ok()) return "the stream does not decode";
+    if (decoded.pages.size() != 1) return "the stream does not hold exactly one page";
+    const decode::DecodedPage& result = decoded.pages.front();
+    // The split layouts print codes, not the host's levels; their rows are
+    // checked by the unit tests. Every other plane must come back as sent.
+    if (IsSplitLayout(page.planes().layoutCode)) return {};
+    for (int p = 0; p < page.PlaneCount(); ++p) {
+        const std::uint8_t letter = PlaneLetter(page.planes().layoutCode, static_cast<std::int16_t>(p));
+        for (std::int32_t row = 0; row < kPageRows; ++row) {
+            if (result.Row(letter, row) != Expected(page, p, row)) {
+                return "plane " + std::to_string(p) + " row " + std::to_string(row) + " decodes to other bytes";
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace inkband::bench

@@ -1,0 +1,40 @@
+// Compile-time switches for the vector paths, shared by the files that carry
+// them. Only those files include this header.
+#pragma once
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define INKBAND_HAS_SSE2 1
+#include <emmintrin.h>
+#else
+#define INKBAND_HAS_SSE2 0
+#endif
+
+// AVX2 code is compiled per function (target attribute) and entered only after
+// the processor said it has AVX2. Not on Windows: GCC there cannot align the
+// stack for 32-byte spills, so SSE2 is the fastest path there.
+#if INKBAND_HAS_SSE2 && defined(__GNUC__) && !defined(_WIN32)
+#define INKBAND_HAS_AVX2 1
+#include <immintrin.h>
+#define INKBAND_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define INKBAND_HAS_AVX2 0
+#define INKBAND_TARGET_AVX2
+#endif
+
+#if defined(__GNUC__)
+#define INKBAND_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define INKBAND_ALWAYS_INLINE inline
+#endif
+
+namespace inkband {
+
+inline bool ProcessorHasAvx2() {
+#if INKBAND_HAS_AVX2
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+}  // namespace inkband

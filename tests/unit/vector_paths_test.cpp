@@ -1,0 +1,244 @@
+// The byte scans and the run coder on every vector path this machine runs
+// (portable, SSE2, AVX2), with and without free room past the code: all give
+// the bytes of a plain one-run-at-a-time coder and a plain byte loop, read
+// nothing outside their span and leave every byte past the code as it was.
+// Buffers are sized exactly, so the sanitizer build catches any stray access.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/ink_search.h"
+#include "raster/run_length.h"
+#include "raster/vector_path.h"
+
+namespace inkband::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kUntouched = 0xCD;
+
+std::vector<VectorPath> AvailablePaths() {
+    std::vector<VectorPath> paths;
+    for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kAvx2}) {
+        if (VectorPathAvailable(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+// The coding rules one maximal run at a time, with nothing clever: the
+// yardstick for every path.
+Bytes CodeRunByRun(const Bytes& span) {
+    Bytes out;
+    std::size_t literal = 0;  // index of the open literal's control byte
+    bool open = false;
+    std::size_t i = 0;
+    while (i < span.size()) {
+        const std::uint8_t v = span[i];
+        std::size_t n = 1;
+        while (i + n < span.size() && span[i + n] == v) ++n;
+        i += n;
+        if (open && n == 1) {
+            ++out[literal];
+            out.push_back(v);
+            open = out[literal] != 0x7F;
+            continue;
+        }
+        if (open && n == 2) {
+            if (out[literal] <= 0x7C) {
+                out[literal] = static_cast<std::uint8_t>(out[literal] + 2);
+            } else {
+                literal = out.size();
+                out.push_back(0x01);
+            }
+            out.insert(out.end(), {v, v});
+            continue;
+        }
+        open = false;
+        for (; n > 128; n -= 128) out.insert(out.end(), {0x81, v});
+        if (n >= 2) {
+            out.insert(out.end(), {static_cast<std::uint8_t>(257 - n), v});
+        } else {
+            literal = out.size();
+            out.insert(out.end(), {0x00, v});
+            open = true;
+        }
+    }
+    return out;
+}
+
+// Codes `span` on every path, without room and with `room` free bytes past
+// the code, and checks each against the yardstick.
+void ExpectAllPathsCode(const Bytes& span, std::size_t room, const std::string& what) {
+    SCOPED_TRACE(what + ", " + std::to_string(span.size()) + " bytes, room " + std::to_string(room));
+    const Bytes want = CodeRunByRun(span);
+    for (const VectorPath path : AvailablePaths()) {
+        SCOPED_TRACE(NameOf(path));
+        for (const bool withRoom : {false, true}) {
+            // Exactly the span, on its own: a read past either end is caught.
+            const Bytes source(span);
+            Bytes destination(want.size() + (withRoom ? room : 0), kUntouched);
+            const std::uint8_t* limit = withRoom ? destination.data() + destination.size() : nullptr;
+            const std::int32_t written = PackRunsWithin(path, destination.data(), limit, source.data(),
+                                                        static_cast<std::int32_t>(source.size()));
+            ASSERT_EQ(written, static_cast<std::int32_t>(want.size())) << (withRoom ? "with room" : "without room");
+            ASSERT_EQ(Bytes(destination.begin(), destination.begin() + written), want);
+            for (std::size_t k = want.size(); k < destination.size(); ++k) {
+                ASSERT_EQ(destination[k], kUntouched) << "byte " << k << " past the code changed";
+            }
+        }
+    }
+}
+
+// A span of runs whose lengths come from `length`, each a value other than
+// its neighbour's.
+template <typename Length>
+Bytes RunsOf(std::size_t size, std::mt19937& random, Length length) {
+    Bytes span;
+    std::uint8_t v = static_cast<std::uint8_t>(random());
+    while (span.size() < size) {
+        v = static_cast<std::uint8_t>(v + 1 + random() % 255);
+        span.insert(span.end(), length(), v);
+    }
+    span.resize(size);
+    return span;
+}
+
+TEST(VectorPaths, RunCoderAgreesOnRandomSpansOfEveryLengthTo300) {
+    std::mt19937 random(1);
+    for (std::size_t size = 0; size <= 300; ++size) {
+        // Few values: runs of every length, pairs and triples anywhere.
+        Bytes fewValues(size);
+        for (std::uint8_t& b : fewValues) b = static_cast<std::uint8_t>(random() % 3);
+        ExpectAllPathsCode(fewValues, 64, "three values");
+        Bytes noise(size);
+        for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+        ExpectAllPathsCode(noise, 64, "noise");
+        ExpectAllPathsCode(RunsOf(size, random, [&] { return 1 + random() % 2; }), 64, "singles and pairs");
+        ExpectAllPathsCode(RunsOf(size, random, [&] { return random() % 4 == 0 ? 3 + random() % 200 : 1 + random() % 2; }),
+                           64, "long runs among singles and pairs");
+        if (HasFailure()) return;
+    }
+}
+
+TEST(VectorPaths, RunCoderAgreesWithARunAtEveryOffset) {
+    for (const std::size_t run : {3u, 4u, 16u, 17u, 128u, 129u, 130u, 257u}) {
+        for (std::size_t offset = 0; offset <= 150; ++offset) {
+            // Singles around the run, so the run closes or starts a literal anywhere in it.
+            Bytes span;
+            for (std::size_t k = 0; k < offset; ++k) span.push_back(static_cast<std::uint8_t>(k % 200 + 1));
+            span.insert(span.end(), run, 0xEE);
+            for (std::size_t k = 0; k < 40; ++k) span.push_back(static_cast<std::uint8_t>(k + 1));
+            ExpectAllPathsCode(span, 64, "run of " + std::to_string(run) + " at " + std::to_string(offset));
+            // And a pair just before the run: a repeat, or literal data.
+            if (offset >= 2) {
+                span[offset - 2] = span[offset - 1];
+                ExpectAllPathsCode(span, 64, "pair before a run of " + std::to_string(run));
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(VectorPaths, RunCoderAgreesAtLiteralBoundaries) {
+    // 120 to 130 singles, then a single, a pair, a second pair or a triple,
+    // then more: literals reach 125, 126, 127 and 128 bytes in every way.
+    const std::vector<Bytes> tails = {{0x01}, {0x02, 0x02}, {0x02, 0x02, 0x03, 0x03}, {0x04, 0x04, 0x04}, {}};
+    for (std::size_t singles = 120; singles <= 130; ++singles) {
+        for (const Bytes& tail : tails) {
+            for (const std::size_t after : {0u, 1u, 5u, 200u}) {
+                Bytes span;
+                for (std::size_t k = 0; k < singles; ++k) span.push_back(static_cast<std::uint8_t>(0x10 + k % 200));
+                span.insert(span.end(), tail.begin(), tail.end());
+                for (std::size_t k = 0; k < after; ++k) span.push_back(static_cast<std::uint8_t>(0x90 + k % 100));
+                ExpectAllPathsCode(span, 64, std::to_string(singles) + " singles");
+                // The same after a long run, whose leftover byte opens the literal.
+                Bytes afterRun(129 + span.size(), 0x55);
+                std::copy(span.begin(), span.end(), afterRun.begin() + 129);
+                ExpectAllPathsCode(afterRun, 64, "after a long run, " + std::to_string(singles) + " singles");
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(VectorPaths, RunCoderAgreesOnWideLinesAndScarceRoom) {
+    std::mt19937 random(7);
+    // Lines as wide as a plane gets, and wider than the coder's run masks.
+    for (const std::size_t size : {1000u, 2480u, 16383u, 16384u, 16385u, 20000u}) {
+        ExpectAllPathsCode(RunsOf(size, random, [&] { return 1 + random() % 4; }), 64, "short runs");
+        ExpectAllPathsCode(RunsOf(size, random, [&] { return random() % 8 == 0 ? 100 + random() % 300 : 1 + random() % 2; }),
+                           64, "long runs among singles and pairs");
+    }
+    // Room from none to more than the coder wants for its merged copies.
+    const Bytes span = RunsOf(600, random, [&] { return 1 + random() % 5; });
+    for (std::size_t room = 0; room <= 80; ++room) ExpectAllPathsCode(span, room, "short runs");
+}
+
+// ---------------------------------------------------------------------------
+// The byte scans of the ink search
+
+std::int32_t FirstNonZeroByLoop(const Bytes& data, std::int32_t from, std::int32_t to) {
+    std::int32_t i = from;
+    while (i <= to && data[static_cast<std::size_t>(i)] == 0) ++i;
+    return i;
+}
+
+std::int32_t LastNonZeroByLoop(const Bytes& data, std::int32_t from, std::int32_t to) {
+    std::int32_t i = to;
+    while (i >= from && data[static_cast<std::size_t>(i)] == 0) --i;
+    return i;
+}
+
+// Bytes outside [from, to] are non-zero: a scan that strays finds them.
+void ExpectScansAgree(const Bytes& data, std::int32_t from, std::int32_t to) {
+    for (const VectorPath path : AvailablePaths()) {
+        ASSERT_EQ(FirstNonZeroByteOn(path, data.data(), from, to), FirstNonZeroByLoop(data, from, to))
+            << NameOf(path) << " first, range " << from << ".." << to << " of " << data.size();
+        ASSERT_EQ(LastNonZeroByteOn(path, data.data(), from, to), LastNonZeroByLoop(data, from, to))
+            << NameOf(path) << " last, range " << from << ".." << to << " of " << data.size();
+    }
+}
+
+TEST(VectorPaths, ByteScansAgreeWithInkAtEveryPosition) {
+    for (std::int32_t size = 0; size <= 300; ++size) {
+        // The range is the whole buffer: a read past its end is caught.
+        Bytes blank(static_cast<std::size_t>(size), 0);
+        ExpectScansAgree(blank, 0, size - 1);
+        for (std::int32_t at = 0; at < size; ++at) {
+            Bytes one = blank;
+            one[static_cast<std::size_t>(at)] = 0x40;
+            ExpectScansAgree(one, 0, size - 1);
+            one[static_cast<std::size_t>(size - 1 - at)] = 0x01;  // a second ink byte, mirrored
+            ExpectScansAgree(one, 0, size - 1);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(VectorPaths, ByteScansStayInsideTheirRange) {
+    // Ink fills everything outside [from, to]; inside, nothing or one byte.
+    for (std::int32_t from = 0; from <= 70; from += 7) {
+        for (std::int32_t length = 0; length <= 200; ++length) {
+            const std::int32_t to = from + length - 1;
+            Bytes data(static_cast<std::size_t>(from + length + 40), 0xFF);
+            std::fill(data.begin() + from, data.begin() + from + length, 0);
+            ExpectScansAgree(data, from, to);
+            if (length > 0) {
+                data[static_cast<std::size_t>(from + length / 3)] = 0x08;
+                ExpectScansAgree(data, from, to);
+            }
+        }
+        if (HasFailure()) return;
+    }
+    // An empty range, to before from, reads nothing.
+    const Bytes data(8, 0xFF);
+    ExpectScansAgree(data, 5, 4);
+}
+
+}  // namespace
+}  // namespace inkband::testing
