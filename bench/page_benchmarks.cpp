@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <exception>
-#include <set>
+#include <map>
 #include <string>
 
 #include "bench_registry.h"
@@ -14,14 +14,14 @@
 namespace inkband::bench {
 namespace {
 
-// The stream of every page is checked once before inkband is timed on it.
-std::string CheckOnce(GeneratedPage& page) {
-    static std::set<std::string> checked;
+// The stream of every page is checked once before inkband is timed on it;
+// what the check counted is kept for the report.
+const StreamCheck& CheckOnce(GeneratedPage& page) {
+    static std::map<std::string, StreamCheck> checked;
     const std::string key = std::string(page.layout().name) + "/" + NameOf(page.kind());
-    if (checked.count(key) != 0) return {};
-    std::string fault = CheckInkbandStream(page);
-    if (fault.empty()) checked.insert(key);
-    return fault;
+    auto found = checked.find(key);
+    if (found == checked.end()) found = checked.emplace(key, CheckInkbandStream(page)).first;
+    return found->second;
 }
 
 void EncodePage(benchmark::State& state, const BenchLayout* layout, PageKind kind, Engine engine) {
@@ -30,10 +30,12 @@ void EncodePage(benchmark::State& state, const BenchLayout* layout, PageKind kin
     try {
         page = &PageFor(*layout, kind);
         if (engine == Engine::kInkband) {
-            if (const std::string fault = CheckOnce(*page); !fault.empty()) {
-                state.SkipWithError(("wrong output: " + fault).c_str());
+            const StreamCheck& check = CheckOnce(*page);
+            if (!check.fault.empty()) {
+                state.SkipWithError(("wrong output: " + check.fault).c_str());
                 return;
             }
+            state.counters["allocs_after_setup"] = static_cast<double>(check.allocationsAfterSetup);
         }
         const auto runner = MakeEngine(engine, *page);
         for (auto _ : state) {

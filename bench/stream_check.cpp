@@ -6,12 +6,13 @@
 #include "commands/plane_lists.h"
 #include "decode/stream_decoder.h"
 #include "mode/layout_selection.h"
+#include "platform/allocation.h"
 #include "raster/three_level.h"
 
 namespace inkband::bench {
 namespace {
 
-std::vector<std::uint8_t> EncodePage(GeneratedPage& page) {
+std::vector<std::uint8_t> EncodePage(GeneratedPage& page, std::int64_t& allocationsAfterSetup) {
     const SetupBytes setup = SetupOf(page.layout());
     std::vector<std::uint8_t> stream;
     auto send = [&stream](const OutputList* list) {
@@ -24,6 +25,7 @@ std::vector<std::uint8_t> EncodePage(GeneratedPage& page) {
     OutputOpen(&handle);
     OutputInitTwo(&handle, setup.data(), OUTPUT_SETUP_SIZE);
     OutputInitPart(&handle, setup.data());
+    const std::int64_t afterSetup = AllocationsAttempted();
     RasterLine line{};
     for (std::int32_t row = 0; row < kPageRows; ++row) {
         line.row = row;
@@ -33,6 +35,7 @@ std::vector<std::uint8_t> EncodePage(GeneratedPage& page) {
     }
     if (OutputFlush(&handle, &list) == OUTPUT_OK) send(list);
     OutputComplete(&handle);
+    allocationsAfterSetup = AllocationsAttempted() - afterSetup;
     OutputClose(&handle);
     return stream;
 }
@@ -51,11 +54,8 @@ std::vector<std::uint8_t> Expected(const GeneratedPage& page, int plane, std::in
     return bytes;
 }
 
-}  // namespace
-
-std::string CheckInkbandStream(GeneratedPage& page) {
-    const std::vector<std::uint8_t> stream = EncodePage(page);
-    page.Refresh();
+// What is wrong with the stream, or nothing.
+std::string CompareWithPage(const GeneratedPage& page, const std::vector<std::uint8_t>& stream) {
     const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);
     if (!decoded.ok()) return "the stream does not decode";
     if (decoded.pages.size() != 1) return "the stream does not hold exactly one page";
@@ -72,6 +72,16 @@ std::string CheckInkbandStream(GeneratedPage& page) {
         }
     }
     return {};
+}
+
+}  // namespace
+
+StreamCheck CheckInkbandStream(GeneratedPage& page) {
+    StreamCheck check{{}, 0};
+    const std::vector<std::uint8_t> stream = EncodePage(page, check.allocationsAfterSetup);
+    page.Refresh();
+    check.fault = CompareWithPage(page, stream);
+    return check;
 }
 
 }  // namespace inkband::bench

@@ -2,14 +2,20 @@
 // fault back to the page's rows, so no benchmark times wrong output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "generated_page.h"
 
 namespace inkband::bench {
 
-// An empty string when the stream is right, else what is wrong. Refreshes the
-// page's rows afterwards.
-std::string CheckInkbandStream(GeneratedPage& page);
+struct StreamCheck {
+    std::string fault;                 // empty when the stream is right
+    std::int64_t allocationsAfterSetup;  // asked of the allocator by the rows and the page end
+};
+
+// Encodes the page through the exports, decodes what was sent and compares
+// it with the page's rows. Refreshes the page's rows afterwards.
+StreamCheck CheckInkbandStream(GeneratedPage& page);
 
 }  // namespace inkband::bench

@@ -76,13 +76,15 @@ struct PortableScan {
 struct Sse2Scan {
     static __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-    // Bit k set when at[k] == at[k + 1], for k = 0..63; reads 65 bytes.
+    // Bit k set when at[k] == at[k + 1], for k = 0..15; reads 17 bytes.
+    static std::uint32_t EqualMask16(const std::uint8_t* at) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at), Load(at + 1))));
+    }
+
+    // The same for k = 0..63; reads 65 bytes.
     static std::uint64_t EqualMask64(const std::uint8_t* at) {
         std::uint64_t mask = 0;
-        for (int q = 0; q < 64; q += 16) {
-            const auto half = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at + q), Load(at + q + 1))));
-            mask |= std::uint64_t{half} << q;
-        }
+        for (int q = 0; q < 64; q += 16) mask |= std::uint64_t{EqualMask16(at + q)} << q;
         return mask;
     }
 
@@ -228,11 +230,12 @@ INKBAND_ALWAYS_INLINE void MarkEqualBytes(SpanMasks& masks, const std::uint8_t* 
     const std::int32_t words = (count + 63) / 64;
     std::int32_t w = 0;
     for (; w * 64 + 65 <= count; ++w) masks.equal[w] = Scan::EqualMask64(source + w * 64);
-    for (; w < words; ++w) {
+    if (w < words) {
+        // The last word: blocks of 16 while 17 bytes are there, then bytes.
         std::uint64_t bits = 0;
-        for (std::int32_t k = w * 64; k < w * 64 + 64 && k + 1 < count; ++k) {
-            bits |= std::uint64_t{source[k] == source[k + 1]} << (k & 63);
-        }
+        std::int32_t k = w * 64;
+        for (; k + 17 <= count; k += 16) bits |= std::uint64_t{Sse2Scan::EqualMask16(source + k)} << (k & 63);
+        for (; k + 1 < count; ++k) bits |= std::uint64_t{source[k] == source[k + 1]} << (k & 63);
         masks.equal[w] = bits;
     }
     masks.equal[words] = 0;
@@ -278,6 +281,51 @@ INKBAND_ALWAYS_INLINE std::int32_t LeadingPairs(std::uint64_t equal) {
 }
 #endif
 
+// The rules one maximal run at a time: the fastest way for spans of a few
+// bytes, where finding runs in blocks does not pay.
+constexpr std::int32_t kShortSpan = 32;
+
+std::int32_t PackShortSpan(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+    std::uint8_t* out = destination;
+    std::uint8_t* literal = nullptr;  // control byte of the open literal
+    std::int32_t i = 0;
+    while (i < count) {
+        const std::uint8_t v = source[i];
+        std::int32_t n = 1;
+        while (i + n < count && source[i + n] == v) ++n;
+        i += n;
+        if (literal != nullptr) {
+            if (n == 1) {
+                ++*literal;
+                *out++ = v;
+                if (*literal == kFullLiteral) literal = nullptr;
+                continue;
+            }
+            if (n == 2) {
+                if (*literal <= kLastPairJoins) {
+                    *literal = static_cast<std::uint8_t>(*literal + 2);
+                } else {
+                    literal = out;
+                    *out++ = 0x01;
+                }
+                *out++ = v;
+                *out++ = v;
+                continue;
+            }
+            literal = nullptr;
+        }
+        // Spans this short hold no run longer than 128.
+        if (n >= 2) {
+            out = WriteRepeat(out, n, v);
+        } else {
+            literal = out;
+            *out++ = 0x00;
+            *out++ = v;
+        }
+    }
+    return static_cast<std::int32_t>(out - destination);
+}
+
 // The coder walks the span from one run of three or more to the next. What
 // lies between two such runs is runs of one or two bytes, and while a literal
 // holds 125 bytes or fewer every one of them joins it as it stands; so such a
@@ -291,16 +339,18 @@ INKBAND_ALWAYS_INLINE std::int32_t LeadingPairs(std::uint64_t equal) {
 template <typename Scan, bool kMerging>
 INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const std::uint8_t* limit,
                                                 const std::uint8_t* source, std::int32_t count) {
+    if (count < kShortSpan) return PackShortSpan(destination, source, count);
     std::uint8_t* out = destination;
     std::uint8_t* literal = nullptr;  // control byte of the open literal
     std::int32_t held = 0;            // bytes in the open literal
     std::int32_t i = 0;
 #if INKBAND_HAS_SSE2
     SpanMasks masks;
+    masks.words = 0;
     bool masked = false;
     if constexpr (kMerging) {
         // Worth it only for a span long enough to hold a few stretches.
-        masked = count >= 64 && count <= kMaskedSpanLimit;
+        masked = count >= 128 && count <= kMaskedSpanLimit;
         if (masked) MarkEqualBytes<Scan>(masks, source, count);
     }
 #endif
@@ -313,6 +363,15 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
             if (masked && literal == nullptr) {
                 const std::int32_t triple = NextSetBit(masks.triple, masks.words, i);
                 const std::int32_t stretch = triple - i;
+                if (stretch == 0 && triple < count) {
+                    // Runs of three or more one after the other.
+                    const std::int32_t n = NextClearBit(masks.equal, triple) - triple + 1;
+                    if (n <= kLongestRun) {
+                        out = WriteRepeat(out, n, source[triple]);
+                        i = triple + n;
+                        continue;
+                    }
+                }
                 std::int32_t pairs = LeadingPairs(BitsFrom(masks.equal, i));
                 if (pairs > stretch / 2) pairs = stretch / 2;
                 if (triple + 16 <= count && pairs <= 2 && stretch - 2 * pairs <= kBulkLiteralBytes &&
@@ -343,7 +402,16 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
             }
         }
 #endif
-        const std::int32_t triple = i + 2 < count ? Scan::NextTripleStart(source, i, count) : count;
+        std::int32_t triple = count;
+#if INKBAND_HAS_SSE2
+        if (masked) {
+            const std::int32_t next = NextSetBit(masks.triple, masks.words, i);
+            triple = next < count ? next : count;
+        } else
+#endif
+            if (i + 2 < count) {
+            triple = Scan::NextTripleStart(source, i, count);
+        }
 
         while (i < triple) {
             if (literal == nullptr) {
@@ -395,7 +463,15 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
 
         // The run of three or more at i closes any literal.
         const std::uint8_t v = source[i];
-        std::int32_t n = Scan::RunLength(source + i, count - i);
+        std::int32_t n;
+#if INKBAND_HAS_SSE2
+        if (masked) {
+            n = NextClearBit(masks.equal, i) - i + 1;
+        } else
+#endif
+        {
+            n = Scan::RunLength(source + i, count - i);
+        }
         i += n;
         literal = nullptr;
         while (n > kLongestRun) {
