@@ -55,7 +55,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         } else if (!fromMedian_[name]) {
             seconds_[name] = seconds;
         }
-        if (const auto size = run.counters.find("page_MB"); size != run.counters.end()) {
+        // The spread statistics of a constant counter are 0: take the size from a run or the median.
+        const bool sized = run.run_type != Run::RT_Aggregate || run.aggregate_name == "median";
+        if (const auto size = run.counters.find("page_MB"); sized && size != run.counters.end()) {
             pageMegabytes_[name] = size->second.value;
         }
     }

@@ -88,19 +88,10 @@ struct Sse2Scan {
         return mask;
     }
 
+    // Runs are mostly short: eight bytes at a time in an integer beat a
+    // vector compare there.
     static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
-        const std::uint8_t v = source[0];
-        std::int32_t n = 1;
-        if (available >= 17 && source[1] == v) {
-            const __m128i pattern = _mm_set1_epi8(static_cast<char>(v));
-            while (n + 16 <= available) {
-                const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(source + n), pattern)));
-                if (same != 0xFFFFu) return n + std::countr_zero(~same);
-                n += 16;
-            }
-        }
-        while (n < available && source[n] == v) ++n;
-        return n;
+        return PortableScan::RunLength(source, available);
     }
 
     static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from, std::int32_t count) {
@@ -132,20 +123,8 @@ struct Avx2Scan {
         return std::uint64_t{low} | std::uint64_t{high} << 32;
     }
 
-    INKBAND_TARGET_AVX2 static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
-        const std::uint8_t v = source[0];
-        std::int32_t n = 1;
-        if (available >= 33 && source[1] == v) {
-            const __m256i pattern = _mm256_set1_epi8(static_cast<char>(v));
-            while (n + 32 <= available) {
-                const auto same =
-                    static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(source + n), pattern)));
-                if (same != 0xFFFFFFFFu) return n + std::countr_zero(~same);
-                n += 32;
-            }
-        }
-        while (n < available && source[n] == v) ++n;
-        return n;
+    static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
+        return PortableScan::RunLength(source, available);
     }
 
     INKBAND_TARGET_AVX2 static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from,
@@ -225,11 +204,24 @@ struct SpanMasks {
     std::int32_t words;
 };
 
+// Marks the span and says whether walking the marks pays: not for a span
+// made mostly of runs of three or more, which the plain walk codes as fast,
+// judged from its first 256 bytes before the rest is marked.
 template <typename Scan>
-INKBAND_ALWAYS_INLINE void MarkEqualBytes(SpanMasks& masks, const std::uint8_t* source, std::int32_t count) {
+INKBAND_ALWAYS_INLINE bool MarkEqualBytes(SpanMasks& masks, const std::uint8_t* source, std::int32_t count) {
     const std::int32_t words = (count + 63) / 64;
+    constexpr std::int32_t kSampleWords = 4;
     std::int32_t w = 0;
-    for (; w * 64 + 65 <= count; ++w) masks.equal[w] = Scan::EqualMask64(source + w * 64);
+    std::int32_t sampled = 0;
+    std::int32_t inRuns = 0;
+    for (; w * 64 + 65 <= count; ++w) {
+        masks.equal[w] = Scan::EqualMask64(source + w * 64);
+        if (w < kSampleWords) {
+            inRuns += std::popcount(masks.equal[w] & (masks.equal[w] >> 1));
+            sampled += 64;
+            if (w + 1 == kSampleWords && 2 * inRuns >= sampled) return false;
+        }
+    }
     if (w < words) {
         // The last word: blocks of 16 while 17 bytes are there, then bytes.
         std::uint64_t bits = 0;
@@ -244,6 +236,7 @@ INKBAND_ALWAYS_INLINE void MarkEqualBytes(SpanMasks& masks, const std::uint8_t* 
     }
     masks.triple[words] = 0;
     masks.words = words;
+    return true;
 }
 
 // First set bit at or after `from`, or words * 64 when there is none.
@@ -350,8 +343,7 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
     bool masked = false;
     if constexpr (kMerging) {
         // Worth it only for a span long enough to hold a few stretches.
-        masked = count >= 128 && count <= kMaskedSpanLimit;
-        if (masked) MarkEqualBytes<Scan>(masks, source, count);
+        masked = count >= 128 && count <= kMaskedSpanLimit && MarkEqualBytes<Scan>(masks, source, count);
     }
 #endif
     while (i < count) {
