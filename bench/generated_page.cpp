@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <random>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "glyph_text.h"
 
@@ -197,11 +200,11 @@ void GeneratedPage::Refresh() {
 }
 
 GeneratedPage& PageFor(const BenchLayout& layout, PageKind kind) {
-    static std::unique_ptr<GeneratedPage> page;
-    if (!page || page->kind() != kind || std::strcmp(page->layout().name, layout.name) != 0) {
-        page.reset();  // free the old page first: two would double the footprint
-        page = std::make_unique<GeneratedPage>(layout, kind);
-    }
+    // Every page stays once generated (about 1.5 GB for all twelve), so that
+    // repetitions of different benchmarks may interleave.
+    static std::map<std::pair<std::string, PageKind>, std::unique_ptr<GeneratedPage>> pages;
+    auto& page = pages[{layout.name, kind}];
+    if (!page) page = std::make_unique<GeneratedPage>(layout, kind);
     return *page;
 }
 

@@ -55,8 +55,7 @@ private:
     std::int32_t inkedRows_ = 0;
 };
 
-// The page last asked for, generated on first use. Pages are tens of
-// megabytes, so only one is kept.
+// The page for a layout and kind, generated on first use and kept.
 GeneratedPage& PageFor(const BenchLayout& layout, PageKind kind);
 
 }  // namespace inkband::bench

@@ -53,7 +53,7 @@ enum class RunShape { kRuns, kPairs, kSinglesAndPairs, kNoise, kPhoto };
 // Lines of a dithered photo plane, as the page benchmarks generate them, with
 // highlights, shadows and grain.
 std::vector<std::uint8_t> PhotoLines(std::int32_t bytes, int lines) {
-    static const GeneratedPage page(kBenchLayouts[1], PageKind::kPhoto);
+    const GeneratedPage& page = PageFor(kBenchLayouts[1], PageKind::kPhoto);
     std::vector<std::uint8_t> result;
     for (int l = 0; l < lines; ++l) {
         const std::uint8_t* row = page.PristineLine(0, kPageRows / 3 + l);
@@ -88,8 +88,8 @@ std::vector<std::uint8_t> LinesOfShape(RunShape shape, std::int32_t bytes, int l
 }
 
 // The coder as first written: one run at a time, by the rules alone; the
-// yardstick for the fast paths.
-std::int32_t PackRunsOneByOne(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+// yardstick for the fast paths. Called out of line, as the module's coder is.
+[[gnu::noinline]] std::int32_t PackRunsOneByOne(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
     std::uint8_t* out = destination;
     std::uint8_t* literal = nullptr;
     std::int32_t i = 0;

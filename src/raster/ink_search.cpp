@@ -52,6 +52,11 @@ inline unsigned NonZeroMask16(__m128i bytes) {
 std::int32_t FirstNonZeroSse2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
     const std::int32_t end = to + 1;
     std::int32_t i = from;
+    // Ink is often right at the start: one block before the long steps.
+    if (i + 16 <= end) {
+        if (const unsigned mask = NonZeroMask16(Load16(data + i)); mask != 0) return i + std::countr_zero(mask);
+        i += 16;
+    }
     while (i + 64 <= end) {
         const __m128i any = _mm_or_si128(_mm_or_si128(Load16(data + i), Load16(data + i + 16)),
                                          _mm_or_si128(Load16(data + i + 32), Load16(data + i + 48)));
@@ -68,6 +73,12 @@ std::int32_t FirstNonZeroSse2(const std::uint8_t* data, std::int32_t from, std::
 
 std::int32_t LastNonZeroSse2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
     std::int32_t end = to + 1;  // bytes [end, to] are known blank
+    if (end - 16 >= from) {
+        if (const unsigned mask = NonZeroMask16(Load16(data + end - 16)); mask != 0) {
+            return end - 16 + 31 - std::countl_zero(mask);
+        }
+        end -= 16;
+    }
     while (end - 64 >= from) {
         const std::uint8_t* block = data + end - 64;
         const __m128i any = _mm_or_si128(_mm_or_si128(Load16(block), Load16(block + 16)),
@@ -99,6 +110,10 @@ INKBAND_TARGET_AVX2 inline std::uint32_t NonZeroMask32(__m256i bytes) {
 INKBAND_TARGET_AVX2 std::int32_t FirstNonZeroAvx2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
     const std::int32_t end = to + 1;
     std::int32_t i = from;
+    if (i + 32 <= end) {
+        if (const std::uint32_t mask = NonZeroMask32(Load32(data + i)); mask != 0) return i + std::countr_zero(mask);
+        i += 32;
+    }
     while (i + 128 <= end) {
         const __m256i any = _mm256_or_si256(_mm256_or_si256(Load32(data + i), Load32(data + i + 32)),
                                             _mm256_or_si256(Load32(data + i + 64), Load32(data + i + 96)));
@@ -114,6 +129,12 @@ INKBAND_TARGET_AVX2 std::int32_t FirstNonZeroAvx2(const std::uint8_t* data, std:
 
 INKBAND_TARGET_AVX2 std::int32_t LastNonZeroAvx2(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
     std::int32_t end = to + 1;
+    if (end - 32 >= from) {
+        if (const std::uint32_t mask = NonZeroMask32(Load32(data + end - 32)); mask != 0) {
+            return end - 32 + 31 - std::countl_zero(mask);
+        }
+        end -= 32;
+    }
     while (end - 128 >= from) {
         const std::uint8_t* block = data + end - 128;
         const __m256i any = _mm256_or_si256(_mm256_or_si256(Load32(block), Load32(block + 32)),
@@ -157,9 +178,10 @@ std::int32_t LastNonZeroByteOn(VectorPath path, const std::uint8_t* data, std::i
     }
 }
 
+// Ranges under 64 bytes gain nothing from 32-byte blocks.
 std::int32_t FirstNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
 #if INKBAND_HAS_AVX2
-    if (ProcessorHasAvx2()) return FirstNonZeroAvx2(data, from, to);
+    if (to - from >= 63 && ProcessorHasAvx2()) return FirstNonZeroAvx2(data, from, to);
 #endif
 #if INKBAND_HAS_SSE2
     return FirstNonZeroSse2(data, from, to);
@@ -170,7 +192,7 @@ std::int32_t FirstNonZeroByte(const std::uint8_t* data, std::int32_t from, std::
 
 std::int32_t LastNonZeroByte(const std::uint8_t* data, std::int32_t from, std::int32_t to) {
 #if INKBAND_HAS_AVX2
-    if (ProcessorHasAvx2()) return LastNonZeroAvx2(data, from, to);
+    if (to - from >= 63 && ProcessorHasAvx2()) return LastNonZeroAvx2(data, from, to);
 #endif
 #if INKBAND_HAS_SSE2
     return LastNonZeroSse2(data, from, to);

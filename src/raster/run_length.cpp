@@ -110,37 +110,6 @@ struct Sse2Scan {
 };
 #endif
 
-#if INKBAND_HAS_AVX2
-struct Avx2Scan {
-    INKBAND_TARGET_AVX2 static __m256i Load(const std::uint8_t* at) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    }
-
-    INKBAND_TARGET_AVX2 static std::uint64_t EqualMask64(const std::uint8_t* at) {
-        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(at), Load(at + 1))));
-        const auto high =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load(at + 32), Load(at + 33))));
-        return std::uint64_t{low} | std::uint64_t{high} << 32;
-    }
-
-    static std::int32_t RunLength(const std::uint8_t* source, std::int32_t available) {
-        return PortableScan::RunLength(source, available);
-    }
-
-    INKBAND_TARGET_AVX2 static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from,
-                                                            std::int32_t count) {
-        std::int32_t t = from;
-        while (t + 34 <= count) {
-            const __m256i a = Load(source + t), b = Load(source + t + 1), c = Load(source + t + 2);
-            const auto starts = static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, b), _mm256_cmpeq_epi8(b, c))));
-            if (starts != 0) return t + std::countr_zero(starts);
-            t += 32;
-        }
-        return Sse2Scan::NextTripleStart(source, t, count);
-    }
-};
-#endif
 
 // Writes a repeat of n (2..128) copies of v.
 INKBAND_ALWAYS_INLINE std::uint8_t* WriteRepeat(std::uint8_t* out, std::int32_t n, std::uint8_t v) {
@@ -278,7 +247,8 @@ INKBAND_ALWAYS_INLINE std::int32_t LeadingPairs(std::uint64_t equal) {
 // bytes, where finding runs in blocks does not pay.
 constexpr std::int32_t kShortSpan = 32;
 
-std::int32_t PackShortSpan(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+INKBAND_ALWAYS_INLINE std::int32_t PackShortSpan(std::uint8_t* destination, const std::uint8_t* source,
+                                                 std::int32_t count) {
     std::uint8_t* out = destination;
     std::uint8_t* literal = nullptr;  // control byte of the open literal
     std::int32_t i = 0;
@@ -332,7 +302,6 @@ std::int32_t PackShortSpan(std::uint8_t* destination, const std::uint8_t* source
 template <typename Scan, bool kMerging>
 INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const std::uint8_t* limit,
                                                 const std::uint8_t* source, std::int32_t count) {
-    if (count < kShortSpan) return PackShortSpan(destination, source, count);
     std::uint8_t* out = destination;
     std::uint8_t* literal = nullptr;  // control byte of the open literal
     std::int32_t held = 0;            // bytes in the open literal
@@ -496,27 +465,20 @@ std::int32_t PackRunsSse2(std::uint8_t* destination, const std::uint8_t* limit, 
 }
 #endif
 
-#if INKBAND_HAS_AVX2
-INKBAND_TARGET_AVX2 std::int32_t PackRunsAvx2(std::uint8_t* destination, const std::uint8_t* limit,
-                                              const std::uint8_t* source, std::int32_t count) {
-    if (limit == nullptr) return PackRunsWith<Avx2Scan, false>(destination, nullptr, source, count);
-    return PackRunsWith<Avx2Scan, true>(destination, limit, source, count);
-}
-#endif
 
 }  // namespace
 
+// The coder has no AVX2 variant: wider blocks did not code faster, the run
+// masks are built 64 bytes at a time either way.
 std::int32_t PackRunsWithin(VectorPath path, std::uint8_t* destination, const std::uint8_t* limit,
                             const std::uint8_t* source, std::int32_t count) {
-    switch (VectorPathAvailable(path) ? path : VectorPath::kPortable) {
-#if INKBAND_HAS_AVX2
-        case VectorPath::kAvx2: return PackRunsAvx2(destination, limit, source, count);
-#endif
+    if (count < kShortSpan) return PackShortSpan(destination, source, count);
 #if INKBAND_HAS_SSE2
-        case VectorPath::kSse2: return PackRunsSse2(destination, limit, source, count);
+    if (path != VectorPath::kPortable) return PackRunsSse2(destination, limit, source, count);
 #endif
-        default: return PackRunsPortable(destination, source, count);
-    }
+    (void)path;
+    (void)limit;
+    return PackRunsPortable(destination, source, count);
 }
 
 std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
@@ -524,7 +486,7 @@ std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::u
 }
 
 std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
-    return PackRunsWithin(FastestVectorPath(), destination, nullptr, source, count);
+    return PackRunsWithin(VectorPath::kSse2, destination, nullptr, source, count);
 }
 
 bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* data, std::int32_t reservedRows) {
@@ -546,7 +508,7 @@ bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* 
         }
         // Past the cursor the node's storage is free; the coder may read it
         // and write it back unchanged.
-        out += PackRunsWithin(FastestVectorPath(), out, node.base + node.capacity, data + extent.first,
+        out += PackRunsWithin(VectorPath::kSse2, out, node.base + node.capacity, data + extent.first,
                               extent.last - extent.first + 1);
         *out++ = kEndOfLine;
     }

@@ -15,7 +15,8 @@ constexpr std::uint8_t kEndOfLine = 0x80;
 std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count);
 
 // PackRuns on a chosen vector path, for comparing the paths; a path that is
-// not available runs the portable code. Every path writes the same bytes.
+// not available runs the portable code, and AVX2 runs the SSE2 code. Every
+// path writes the same bytes.
 std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::uint8_t* source, std::int32_t count);
 
 // PackRunsOn for a destination with free room up to `limit` (null: none past
