@@ -95,6 +95,8 @@ struct Sse2Scan {
     }
 
     static std::int32_t NextTripleStart(const std::uint8_t* source, std::int32_t from, std::int32_t count) {
+        // Runs of three or more often follow each other: the run at `from` first.
+        if (from + 2 < count && source[from] == source[from + 1] && source[from] == source[from + 2]) return from;
         std::int32_t t = from;
         while (t + 18 <= count) {
             const __m128i a = Load(source + t), b = Load(source + t + 1), c = Load(source + t + 2);
