@@ -155,7 +155,7 @@ void RunCoder(benchmark::State& state, RunShape shape, std::optional<VectorPath>
 
 // ---- three-level packing ------------------------------------------------
 
-void ThreeLevelPacking(benchmark::State& state) {
+void ThreeLevelPacking(benchmark::State& state, bool blank) {
     const auto pixels = static_cast<std::int32_t>(state.range(0));
     const std::int32_t bytes = (pixels + 3) / 4;
     constexpr int kBatch = 64;  // lines packed per timed stretch; refreshed outside it
@@ -164,6 +164,7 @@ void ThreeLevelPacking(benchmark::State& state) {
     for (std::uint8_t& byte : pristine) {
         byte = 0;
         for (int k = 0; k < 4; ++k) byte = static_cast<std::uint8_t>(byte << 2 | random() % 3);
+        if (blank) byte = 0;
     }
     std::vector<std::uint8_t> lines = pristine;
     for (auto _ : state) {
@@ -299,7 +300,8 @@ void RegisterMicroBenchmarks() {
             for (const std::int32_t length : kLineLengths) b->Arg(length);
         }
     }
-    benchmark::RegisterBenchmark("three_level/pack", ThreeLevelPacking)->Arg(64)->Arg(4960);
+    benchmark::RegisterBenchmark("three_level/pack/dense", ThreeLevelPacking, false)->Arg(64)->Arg(4960);
+    benchmark::RegisterBenchmark("three_level/pack/blank", ThreeLevelPacking, true)->Arg(64)->Arg(4960);
     benchmark::RegisterBenchmark("level_split/L10_row", LevelSplit);
     for (const BenchLayout& layout : kBenchLayouts) {
         benchmark::RegisterBenchmark((std::string("row_frame/snapshot/") + layout.name).c_str(), RollBackSnapshot,

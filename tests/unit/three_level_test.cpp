@@ -109,7 +109,11 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
     std::mt19937 random(42);
     constexpr int kGuard = 16;
     for (int trial = 0; trial < 3000; ++trial) {
-        const int size = 1 + static_cast<int>(random() % 60);
+        // Short lines, and long ones with blank stretches of every length,
+        // which the packing skips a block at a time.
+        const bool longLine = trial % 3 == 0;
+        const int size = 1 + static_cast<int>(random() % (longLine ? 600 : 60));
+        const unsigned blankPerSixteen = longLine ? 4 + random() % 12 : 4;
         Bytes buffer(static_cast<std::size_t>(size + 2 * kGuard), 0x55);
         std::uint8_t* row = buffer.data() + kGuard;
         for (int i = 0; i < size; ++i) {
@@ -120,7 +124,7 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
                 const int level = roll < 7 ? 0 : roll < 11 ? 1 : roll < 15 ? 2 : 3;
                 byte = static_cast<std::uint8_t>(byte << 2 | level);
             }
-            row[i] = random() % 4 == 0 ? 0 : byte;
+            row[i] = random() % 16 < blankPerSixteen ? 0 : byte;
         }
         const int pixels = size * 4;
         const auto left = static_cast<std::int16_t>(random() % pixels);
