@@ -35,7 +35,8 @@ void EncodePage(benchmark::State& state, const BenchLayout* layout, PageKind kin
                 state.SkipWithError(("wrong output: " + check.fault).c_str());
                 return;
             }
-            state.counters["allocs_after_setup"] = static_cast<double>(check.allocationsAfterSetup);
+            state.counters["allocs_page1"] = static_cast<double>(check.allocationsFirstPage);
+            state.counters["allocs_page2"] = static_cast<double>(check.allocationsLaterPage);
         }
         const auto runner = MakeEngine(engine, *page);
         for (auto _ : state) {

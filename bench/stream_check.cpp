@@ -12,7 +12,9 @@
 namespace inkband::bench {
 namespace {
 
-std::vector<std::uint8_t> EncodePage(GeneratedPage& page, std::int64_t& allocationsAfterSetup) {
+// One page of the job `handle`, from its page setup through its page end;
+// counts what the page asks of the allocator after its setup.
+std::vector<std::uint8_t> EncodePage(OutputContext*& handle, GeneratedPage& page, std::int64_t& allocationsAfterSetup) {
     const SetupBytes setup = SetupOf(page.layout());
     std::vector<std::uint8_t> stream;
     auto send = [&stream](const OutputList* list) {
@@ -20,10 +22,7 @@ std::vector<std::uint8_t> EncodePage(GeneratedPage& page, std::int64_t& allocati
             stream.insert(stream.end(), list->entries[i].data, list->entries[i].data + list->entries[i].length);
         }
     };
-    OutputContext* handle = nullptr;
     OutputList* list = nullptr;
-    OutputOpen(&handle);
-    OutputInitTwo(&handle, setup.data(), OUTPUT_SETUP_SIZE);
     OutputInitPart(&handle, setup.data());
     const std::int64_t afterSetup = AllocationsAttempted();
     RasterLine line{};
@@ -36,7 +35,6 @@ std::vector<std::uint8_t> EncodePage(GeneratedPage& page, std::int64_t& allocati
     if (OutputFlush(&handle, &list) == OUTPUT_OK) send(list);
     OutputComplete(&handle);
     allocationsAfterSetup = AllocationsAttempted() - afterSetup;
-    OutputClose(&handle);
     return stream;
 }
 
@@ -77,10 +75,17 @@ std::string CompareWithPage(const GeneratedPage& page, const std::vector<std::ui
 }  // namespace
 
 StreamCheck CheckInkbandStream(GeneratedPage& page) {
-    StreamCheck check{{}, 0};
-    const std::vector<std::uint8_t> stream = EncodePage(page, check.allocationsAfterSetup);
+    StreamCheck check{{}, 0, 0};
+    const SetupBytes setup = SetupOf(page.layout());
+    OutputContext* handle = nullptr;
+    OutputOpen(&handle);
+    OutputInitTwo(&handle, setup.data(), OUTPUT_SETUP_SIZE);
+    const std::vector<std::uint8_t> stream = EncodePage(handle, page, check.allocationsFirstPage);
     page.Refresh();
-    check.fault = CompareWithPage(page, stream);
+    const std::vector<std::uint8_t> again = EncodePage(handle, page, check.allocationsLaterPage);
+    page.Refresh();
+    OutputClose(&handle);
+    check.fault = again == stream ? CompareWithPage(page, stream) : "the job's second page differs from its first";
     return check;
 }
 

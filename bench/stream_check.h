@@ -11,11 +11,16 @@ namespace inkband::bench {
 
 struct StreamCheck {
     std::string fault;                 // empty when the stream is right
-    std::int64_t allocationsAfterSetup;  // asked of the allocator by the rows and the page end
+    // Asked of the allocator by the rows and the page end, after the page
+    // setup: on the job's first page, and on its second (the job keeps what
+    // the first page's calls appended).
+    std::int64_t allocationsFirstPage;
+    std::int64_t allocationsLaterPage;
 };
 
-// Encodes the page through the exports, decodes what was sent and compares
-// it with the page's rows. Refreshes the page's rows afterwards.
+// Encodes the page twice in one job through the exports, checks both pages
+// are sent alike, decodes what was sent and compares it with the page's rows.
+// Refreshes the page's rows afterwards.
 StreamCheck CheckInkbandStream(GeneratedPage& page);
 
 }  // namespace inkband::bench

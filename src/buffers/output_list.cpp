@@ -21,6 +21,16 @@ std::int16_t AppendSegment(OutputContext& context, const BufferNode& node) {
 }
 
 void ClearCommandChain(OutputContext& context) {
+    // The appended nodes stay for the rest of the job, empty, so that later
+    // calls find their command nodes without allocating.
+    for (BufferNode* node = &context.commandChain; node != nullptr; node = node->ownedNext) {
+        node->savedLength = 0;
+        node->mark = node->base;
+        node->cursor = node->base;
+    }
+}
+
+void ReleaseCommandNodes(OutputContext& context) {
     BufferNode& head = context.commandChain;
     BufferNode* node = head.ownedNext;
     while (node != nullptr) {

@@ -22,9 +22,7 @@ OutputContext* ContextOf(OutputContext** handle) { return handle != nullptr ? *h
 void ReleaseContextBlocks(OutputContext*& context) {
     Release(context->callState);
     inkband::ReleasePageBuffers(*context);
-    // Appended command nodes exist only when the host closes between a
-    // producing call and its OutputComplete.
-    inkband::ClearCommandChain(*context);
+    inkband::ReleaseCommandNodes(*context);
     Release(context->commandChain.base);
     context->commandChain.mark = nullptr;
     context->commandChain.cursor = nullptr;

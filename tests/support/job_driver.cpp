@@ -1,5 +1,7 @@
 #include "support/job_driver.h"
 
+#include "interface/output_context.h"
+
 namespace inkband::testing {
 
 SetupBlock MakeSetup(ModeCodes mode, std::int16_t resolution, std::int16_t lineWidth, std::int16_t variantFlag) {
@@ -28,6 +30,14 @@ Bytes JoinSegments(const OutputList* list) {
     Bytes joined;
     for (const Bytes& segment : SegmentsOf(list)) joined.insert(joined.end(), segment.begin(), segment.end());
     return joined;
+}
+
+std::int64_t CommandNodeBlocks(const OutputContext& context) {
+    std::int64_t blocks = 0;
+    for (const BufferNode* node = context.commandChain.ownedNext; node != nullptr; node = node->ownedNext) {
+        blocks += node->base != nullptr ? 2 : 1;
+    }
+    return blocks;
 }
 
 Job::Job() { openResult_ = OutputOpen(&context_); }

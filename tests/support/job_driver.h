@@ -41,6 +41,10 @@ std::vector<Bytes> SegmentsOf(const OutputList* list);
 // All segments of a list joined in order, as the host sends them.
 Bytes JoinSegments(const OutputList* list);
 
+// Blocks held by the command nodes appended after the head (a record and its
+// storage each); the job keeps them from call to call and page to page.
+std::int64_t CommandNodeBlocks(const OutputContext& context);
+
 // One job: opened on construction, closed on destruction.
 class Job {
 public:

@@ -56,20 +56,35 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     EXPECT_EQ(LiveBlocks(), before + 4) << "two node records and their storage";
 
     // As at the end of a producing call and in the OutputComplete after it:
-    // saved, rewound, cleared; the head keeps its storage and nothing else.
+    // saved, rewound, cleared; every node keeps its storage, empty, and the
+    // next call's commands take them in order without allocating.
     std::uint8_t* const storage = head.base;
     RecordSavedLengths(head);
     RewindChain(head);
     ClearCommandChain(context);
+    for (const BufferNode* node : {&head, second, third}) {
+        EXPECT_NE(node->base, nullptr);
+        EXPECT_EQ(node->mark, node->base);
+        EXPECT_EQ(node->cursor, node->mark);
+        EXPECT_EQ(node->savedLength, 0);
+        EXPECT_EQ(node->capacity, 80);
+    }
     EXPECT_EQ(head.base, storage);
-    EXPECT_EQ(head.mark, head.base);
-    EXPECT_EQ(head.cursor, head.mark);
-    EXPECT_EQ(head.savedLength, 0);
-    EXPECT_EQ(head.next, nullptr);
-    EXPECT_EQ(head.ownedNext, nullptr);
-    EXPECT_EQ(head.capacity, 80);
-    EXPECT_EQ(LiveBlocks(), before);
+    EXPECT_EQ(LiveBlocks(), before + 4);
+    RewindChain(head);  // the next producing call begins
     EXPECT_EQ(FindFreeNode(head), &head);
+    Write(head, {0x0C});
+    EXPECT_EQ(FindFreeNode(head), second);
+    Write(*second, {0x0C});
+    EXPECT_EQ(FindFreeNode(head), third);
+    EXPECT_EQ(LiveBlocks(), before + 4);
+
+    // OutputClose releases them; the head keeps its storage for the caller to free.
+    ReleaseCommandNodes(context);
+    EXPECT_EQ(head.ownedNext, nullptr);
+    EXPECT_EQ(head.next, nullptr);
+    EXPECT_EQ(head.cursor, head.mark);
+    EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
@@ -89,8 +104,8 @@ TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
 }
 
 // Every producing call starts from an empty command chain: OutputComplete
-// releases the appended nodes and empties the head.
-TEST(CommandChain, OutputCompleteLeavesTheHeadAloneAndEmpty) {
+// empties the head and the appended nodes, which stay for later calls.
+TEST(CommandChain, OutputCompleteEmptiesTheNodesAndKeepsThem) {
     Job job;
     const SetupBlock setup = MakeSetup({.quality = 15}, 300, 16);  // layout 3, 8 rows per band
     ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
@@ -106,13 +121,33 @@ TEST(CommandChain, OutputCompleteLeavesTheHeadAloneAndEmpty) {
     const BufferNode& head = job.context()->commandChain;
     ASSERT_NE(head.ownedNext, nullptr);
     EXPECT_GT(head.savedLength, 0);
+    const BufferNode* const appended = head.ownedNext;
+    const std::int64_t held = LiveBlocks();
     ASSERT_EQ(job.Complete(), OUTPUT_OK);
-    EXPECT_EQ(head.next, nullptr);
-    EXPECT_EQ(head.ownedNext, nullptr);
-    EXPECT_EQ(head.savedLength, 0);
-    EXPECT_EQ(head.mark, head.base);
-    EXPECT_EQ(head.cursor, head.base);
-    EXPECT_EQ(LiveBlocks(), before);
+    EXPECT_EQ(head.ownedNext, appended);
+    for (const BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
+        EXPECT_EQ(node->savedLength, 0);
+        EXPECT_EQ(node->mark, node->base);
+        EXPECT_EQ(node->cursor, node->base);
+    }
+    EXPECT_EQ(LiveBlocks(), held);
+    EXPECT_GT(held, before);
+
+    // Two commands again (the plane list of a band with another plane inked,
+    // and a skip): no allocation.
+    line.row = 70;
+    line.planeLines[0] = {ink, 16, 0, 0, 0};
+    ASSERT_EQ(job.Produce(line), OUTPUT_OK);
+    ASSERT_EQ(job.Complete(), OUTPUT_OK);
+    line.row = 110;
+    const std::int64_t attempted = AllocationsAttempted();
+    std::vector<Bytes> segments;
+    ASSERT_EQ(job.Produce(line, &segments), OUTPUT_OK);
+    EXPECT_EQ(AllocationsAttempted(), attempted);
+    const auto commands = std::count_if(segments.begin(), segments.end(),
+                                        [](const Bytes& segment) { return segment.size() < 3 || segment[2] != 0x46; });
+    EXPECT_GE(commands, 2);
+    ASSERT_EQ(job.Complete(), OUTPUT_OK);
 }
 
 TEST(BufferChain, RewindRestoresSavedContentAndLinks) {

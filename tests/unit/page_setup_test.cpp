@@ -98,9 +98,9 @@ TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
     ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
-        const std::int64_t before = LiveBlocks();
+        const std::int64_t before = LiveBlocks() - CommandNodeBlocks(*job.context());
         ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
-        EXPECT_EQ(LiveBlocks(), before + 30) << "a line, band and carry buffer per output plane";
+        EXPECT_EQ(LiveBlocks(), before + CommandNodeBlocks(*job.context()) + 30) << "a line, band and carry buffer per output plane";
         const OutputContext& context = *job.context();
         EXPECT_EQ(StateOf(job), 3);
         EXPECT_EQ(context.bandBufferCount, 1);
@@ -149,7 +149,8 @@ TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
         EXPECT_EQ(context.headerState, 2);
         EXPECT_NE(context.lastSelection, 0);
         EXPECT_GT(context.pendingSkip, 0);
-        EXPECT_EQ(LiveBlocks(), before) << "the page end releases the page's buffers";
+        EXPECT_EQ(LiveBlocks() - CommandNodeBlocks(context), before)
+            << "the page end releases the page's buffers (the job keeps its command nodes)";
     }
 }
 

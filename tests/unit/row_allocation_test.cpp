@@ -1,9 +1,9 @@
 // Once a page is set up, taking rows in allocates nothing, counted through
 // the allocation layer's hook: not the ink search, packing, split, coding or
-// band assembly of any row. The one exception is the command chain: a call
-// that sends a second or further command (a skip and a plane list together,
-// or a skip split in several) appends an 80-byte node for each, and
-// OutputComplete releases them again.
+// band assembly of any row. The command chain holds a node per command of a
+// call; a call that sends more commands than any call of the job before it
+// (a skip and a plane list together, or a skip split in several) appends the
+// nodes it lacks, and the job keeps them, so from then on no row allocates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,8 +66,10 @@ int CommandSegments(const std::vector<Bytes>& segments) {
 }
 
 // Sends one row with fresh pixel bytes (the module may rewrite them) and
-// checks what it allocated.
-void SendRow(Job& job, const LayoutUnderTest& layout, const RowStep& step, std::vector<Bytes>& rows, Bytes& stream) {
+// checks what it allocated. `commandNodes` is how many command nodes the job
+// holds (the head and the appended ones).
+void SendRow(Job& job, const LayoutUnderTest& layout, const RowStep& step, std::vector<Bytes>& rows, Bytes& stream,
+             int& commandNodes) {
     RasterLine line{};
     line.row = step.row;
     for (int p = 0; p < layout.inPlanes; ++p) {
@@ -83,35 +85,41 @@ void SendRow(Job& job, const LayoutUnderTest& layout, const RowStep& step, std::
     const std::int64_t liveBefore = LiveBlocks();
     std::vector<Bytes> segments;
     ASSERT_EQ(job.Produce(line, &segments), OUTPUT_OK) << "row " << step.row;
-    // A node and its storage for every command after the first.
-    const int extraCommands = std::max(0, CommandSegments(segments) - 1);
-    EXPECT_EQ(AllocationsAttempted() - before, 2 * extraCommands) << "row " << step.row;
+    // A node and its storage for every command beyond the nodes held.
+    const int added = std::max(0, CommandSegments(segments) - commandNodes);
+    commandNodes += added;
+    EXPECT_EQ(AllocationsAttempted() - before, 2 * added) << "row " << step.row;
     ASSERT_EQ(job.Complete(), OUTPUT_OK);
-    EXPECT_EQ(LiveBlocks(), liveBefore) << "row " << step.row << " kept blocks past OutputComplete";
+    EXPECT_EQ(LiveBlocks(), liveBefore + 2 * added) << "row " << step.row << " kept other blocks past OutputComplete";
     for (const Bytes& segment : segments) stream.insert(stream.end(), segment.begin(), segment.end());
 }
 
-TEST(RowAllocation, RowsAllocateNothingButExtraCommandNodes) {
+TEST(RowAllocation, RowsAllocateNothingOnceTheJobHoldsItsCommandNodes) {
     for (const LayoutUnderTest& layout : kLayouts) {
         SCOPED_TRACE(layout.name);
         Job job;
         const SetupBlock setup = MakeSetup(layout.mode, 600, kWidth);
         ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
         std::vector<Bytes> rows(static_cast<std::size_t>(layout.inPlanes), Bytes(kLineBytes));
+        int commandNodes = 1;
         for (int page = 0; page < 2; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));
             ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
             const std::int64_t afterSetup = AllocationsAttempted();
             Bytes stream;
             for (const RowStep& step : kRows) {
-                SendRow(job, layout, step, rows, stream);
+                SendRow(job, layout, step, rows, stream, commandNodes);
                 if (HasFailure()) return;
             }
             // The page end sends one command at most here: no node is appended.
             const std::int64_t beforeEnd = AllocationsAttempted();
             ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
             EXPECT_EQ(AllocationsAttempted(), beforeEnd) << "the page end allocated";
-            EXPECT_GT(AllocationsAttempted(), afterSetup) << "no call sent two commands: the exception went untested";
+            if (page == 0) {
+                EXPECT_GT(AllocationsAttempted(), afterSetup) << "no call sent two commands: the exception went untested";
+            } else {
+                EXPECT_EQ(AllocationsAttempted(), afterSetup) << "the second page allocated after its setup";
+            }
             EXPECT_GT(stream.size(), 1000u);
         }
     }
@@ -129,8 +137,9 @@ TEST(RowAllocation, DensePageAllocatesNothing) {
         std::vector<Bytes> rows(static_cast<std::size_t>(layout.inPlanes), Bytes(kLineBytes));
         const std::int64_t afterSetup = AllocationsAttempted();
         Bytes stream;
+        int commandNodes = 1;
         for (std::int32_t row = 0; row < 200; ++row) {
-            SendRow(job, layout, {row, RowInk::kAllPlanes}, rows, stream);
+            SendRow(job, layout, {row, RowInk::kAllPlanes}, rows, stream, commandNodes);
             if (HasFailure()) return;
         }
         ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
