@@ -53,6 +53,20 @@ BufferNode* FindFreeNode(BufferNode& head) {
     }
 }
 
+bool ReserveNodes(BufferNode& head, int count) {
+    BufferNode* last = &head;
+    int usable = 0;
+    for (BufferNode* node = head.ownedNext; node != nullptr; node = node->ownedNext) {
+        if (node->base != nullptr) ++usable;
+        last = node;
+    }
+    for (; usable < count; ++usable) {
+        last = AppendNode(*last, kCommandNodeBytes);
+        if (last == nullptr) return false;
+    }
+    return true;
+}
+
 void RewindChain(BufferNode& head) {
     BufferNode* previous = nullptr;
     for (BufferNode* node = &head; node != nullptr; node = node->ownedNext) {

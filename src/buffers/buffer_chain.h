@@ -20,6 +20,11 @@ void FreeChain(BufferNode& head);
 // none. Null when that allocation fails.
 BufferNode* FindFreeNode(BufferNode& head);
 
+// Makes sure the chain holds at least `count` nodes with storage after the
+// head, appending the missing ones. False when an allocation failed; what was
+// appended stays.
+bool ReserveNodes(BufferNode& head, int count);
+
 // Restores every node to its saved content.
 void RewindChain(BufferNode& head);
 

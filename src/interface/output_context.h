@@ -92,5 +92,9 @@ constexpr std::int16_t kBlankLine = 1;
 constexpr std::int16_t kInkFound = -2;
 constexpr int kSegmentCapacity = 108;
 constexpr int kCommandNodeBytes = 80;
+// Command nodes a page setup makes sure the job holds besides the head: one
+// call sends at most a page header, a plane list, one skip and a form feed
+// unless a gap of blank bands needs its skip split.
+constexpr int kReservedCommandNodes = 3;
 
 }  // namespace inkband

@@ -125,6 +125,9 @@ std::int16_t SetUpPage(OutputContext& context, const void* setup) {
         ResetExtents(plane);
         if (!PrepareRasterBuffer(context.carry[i], capacity)) return OUTPUT_NO_MEMORY;
     }
+    // Appended once for the job, so that rows do not allocate them. Best
+    // effort: a node still missing is allocated by the call that needs it.
+    static_cast<void>(ReserveNodes(context.commandChain, kReservedCommandNodes));
     context.bandLines = bandLines;
     context.lastAction = kActionNone;
     context.headerState = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "interface/output_context.h"
+#include "platform/allocation.h"
 
 namespace inkband::testing {
 namespace {
@@ -205,6 +206,10 @@ std::string RunRandomJob(const JobShape& shape, RandomSource& random, Bytes& str
         PageRows expected;
         const int rowCount = random.Below(25);
         std::int32_t row = FirstRow(random, shape.bandLines);
+        // Only a skip split in several commands may need more command nodes
+        // than a page setup reserves.
+        const std::int64_t afterSetup = AllocationsAttempted();
+        bool splitSkip = false;
         for (int r = 0; r < rowCount; ++r) {
             // Half the rows give lines to a few planes only, so that bands
             // select every kind of plane list.
@@ -231,9 +236,12 @@ std::string RunRandomJob(const JobShape& shape, RandomSource& random, Bytes& str
                     return "OutputProduce pair failed after row " + std::to_string(row);
                 }
             }
-            row = NextRow(random, row, shape.bandLines);
+            const std::int32_t next = NextRow(random, row, shape.bandLines);
+            splitSkip = splitSkip || next / shape.bandLines - row / shape.bandLines > 32767;
+            row = next;
         }
         if (job.EndPage(stream) != OUTPUT_OK) return "page end failed";
+        if (!splitSkip && AllocationsAttempted() != afterSetup) return "the page allocated after its setup";
         pages.push_back(std::move(expected));
     }
     return "";

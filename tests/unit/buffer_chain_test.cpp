@@ -103,51 +103,51 @@ TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
     EXPECT_EQ(LiveBlocks(), before);
 }
 
-// Every producing call starts from an empty command chain: OutputComplete
-// empties the head and the appended nodes, which stay for later calls.
-TEST(CommandChain, OutputCompleteEmptiesTheNodesAndKeepsThem) {
+// A page setup makes sure the job holds command nodes for the commands a
+// call sends besides the first; OutputComplete empties them and keeps them,
+// so every producing call starts from an empty chain and allocates none.
+TEST(CommandChain, PageSetupReservesNodesThatOutputCompleteEmptiesAndKeeps) {
     Job job;
     const SetupBlock setup = MakeSetup({.quality = 15}, 300, 16);  // layout 3, 8 rows per band
     ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
     ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    const BufferNode& head = job.context()->commandChain;
+    std::vector<const BufferNode*> nodes;
+    for (const BufferNode* node = &head; node != nullptr; node = node->ownedNext) nodes.push_back(node);
+    ASSERT_EQ(nodes.size(), 1u + kReservedCommandNodes);
+    for (const BufferNode* node : nodes) EXPECT_TRUE(node->base != nullptr && node->capacity == 80);
+
     std::uint8_t ink[2] = {0xFF, 0x00};
     RasterLine line{};
     line.planeLines[3] = {ink, 16, 0, 0, 0};
     Bytes stream;
     ASSERT_EQ(job.SendRow(line, stream), OUTPUT_OK);
-    const std::int64_t before = LiveBlocks();
-    line.row = 30;  // band 0, a plane list and a skip: two command nodes
-    ASSERT_EQ(job.Produce(line), OUTPUT_OK);
-    const BufferNode& head = job.context()->commandChain;
-    ASSERT_NE(head.ownedNext, nullptr);
+    const std::int64_t live = LiveBlocks();
+    const std::int64_t attempted = AllocationsAttempted();
+    line.row = 30;  // band 0 goes out with its plane list, then a skip
+    std::vector<Bytes> segments;
+    ASSERT_EQ(job.Produce(line, &segments), OUTPUT_OK);
+    const auto commands = std::count_if(segments.begin(), segments.end(),
+                                        [](const Bytes& segment) { return segment.size() < 3 || segment[2] != 0x46; });
+    EXPECT_GE(commands, 2);
+    EXPECT_EQ(AllocationsAttempted(), attempted);
     EXPECT_GT(head.savedLength, 0);
-    const BufferNode* const appended = head.ownedNext;
-    const std::int64_t held = LiveBlocks();
     ASSERT_EQ(job.Complete(), OUTPUT_OK);
-    EXPECT_EQ(head.ownedNext, appended);
+    std::vector<const BufferNode*> after;
     for (const BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
+        after.push_back(node);
         EXPECT_EQ(node->savedLength, 0);
         EXPECT_EQ(node->mark, node->base);
         EXPECT_EQ(node->cursor, node->base);
     }
-    EXPECT_EQ(LiveBlocks(), held);
-    EXPECT_GT(held, before);
+    EXPECT_EQ(after, nodes);
+    EXPECT_EQ(LiveBlocks(), live);
 
-    // Two commands again (the plane list of a band with another plane inked,
-    // and a skip): no allocation.
-    line.row = 70;
-    line.planeLines[0] = {ink, 16, 0, 0, 0};
-    ASSERT_EQ(job.Produce(line), OUTPUT_OK);
-    ASSERT_EQ(job.Complete(), OUTPUT_OK);
-    line.row = 110;
-    const std::int64_t attempted = AllocationsAttempted();
-    std::vector<Bytes> segments;
-    ASSERT_EQ(job.Produce(line, &segments), OUTPUT_OK);
-    EXPECT_EQ(AllocationsAttempted(), attempted);
-    const auto commands = std::count_if(segments.begin(), segments.end(),
-                                        [](const Bytes& segment) { return segment.size() < 3 || segment[2] != 0x46; });
-    EXPECT_GE(commands, 2);
-    ASSERT_EQ(job.Complete(), OUTPUT_OK);
+    // The next page finds its reserve already there.
+    ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
+    const std::int64_t beforeSecondPage = AllocationsAttempted();
+    ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    EXPECT_EQ(AllocationsAttempted() - beforeSecondPage, 3 * 4) << "only the four planes' page buffers";
 }
 
 TEST(BufferChain, RewindRestoresSavedContentAndLinks) {

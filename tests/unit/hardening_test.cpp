@@ -277,8 +277,12 @@ TEST(Hardening, NullArgumentsAreRefused) {
     EXPECT_EQ(OutputOpen(nullptr), OUTPUT_OPEN_FAILED);
 }
 
-// A page of three rows whose second row opens a new band with a plane list
-// and a skip: several command nodes are appended in one call.
+// The second row of the small page: a plane list and a skip of more than
+// 4 x 32767 blank bands, split in five commands: more command nodes than a
+// page setup makes the job hold, so the call appends some.
+constexpr std::int32_t kFarRow = 8 * (4 * 32767 + 8);
+
+// A page of three rows whose second row opens a far band.
 Bytes PrintSmallPage(Job& job) {
     const SetupBlock setup = FourPlanes(64);
     std::vector<std::uint8_t> black(8, 0x3C);
@@ -286,9 +290,9 @@ Bytes PrintSmallPage(Job& job) {
     Bytes stream;
     RasterLine first = BlackRow(1, black, 64);
     RasterLine second{};
-    second.row = 40;
+    second.row = kFarRow;
     second.planeLines[0] = {cyan.data(), 64, 0, 0, 0};
-    RasterLine third = BlackRow(41, black, 64);
+    RasterLine third = BlackRow(kFarRow + 1, black, 64);
     if (job.InitPart(setup) != OUTPUT_OK || job.SendRow(first, stream) != OUTPUT_OK ||
         job.SendRow(second, stream) != OUTPUT_OK || job.SendRow(third, stream) != OUTPUT_OK ||
         job.EndPage(stream) != OUTPUT_OK) {
@@ -314,9 +318,10 @@ TEST(Hardening, FailedCommandNodeRollsTheCallBack) {
     RasterLine first = BlackRow(1, black, 64);
     ASSERT_EQ(job.SendRow(first, stream), OUTPUT_OK);
     RasterLine second{};
-    second.row = 40;
+    second.row = kFarRow;
     second.planeLines[0] = {cyan.data(), 64, 0, 0, 0};
-    // The plane list lands in the head node; the skip needs a new node.
+    // The plane list and the first skips take the nodes the job holds; the
+    // next skip needs a new node.
     FailAllocationNumber(1);
     OutputList* list = reinterpret_cast<OutputList*>(0x1);
     EXPECT_EQ(OutputProduceTwo(job.handle(), &second, &list), OUTPUT_NO_MEMORY);
@@ -324,7 +329,7 @@ TEST(Hardening, FailedCommandNodeRollsTheCallBack) {
     EXPECT_EQ(list, reinterpret_cast<OutputList*>(0x1));
     EXPECT_EQ(CallState(job), 3);
     ASSERT_EQ(job.SendRow(second, stream), OUTPUT_OK);
-    RasterLine third = BlackRow(41, black, 64);
+    RasterLine third = BlackRow(kFarRow + 1, black, 64);
     ASSERT_EQ(job.SendRow(third, stream), OUTPUT_OK);
     ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
     EXPECT_EQ(stream, expected);

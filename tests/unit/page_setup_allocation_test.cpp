@@ -71,7 +71,12 @@ TEST(PageSetupAllocation, FailsCleanlyAtEachAllocationAndRecovers) {
                 FailAllocationNumber(n);
                 const std::int16_t result = job.InitPart(setup);
                 FailAllocationNumber(0);
-                if (result == OUTPUT_OK) break;
+                if (result == OUTPUT_OK) {
+                    // Past the page's buffers only the job's command-node
+                    // reserve allocates, best effort: the page prints alike.
+                    EXPECT_EQ(PrintPage(job, layout.inPlanes), expected);
+                    break;
+                }
                 EXPECT_EQ(result, OUTPUT_NO_MEMORY);
                 EXPECT_EQ(job.context()->callState->state, 2);
             }
@@ -87,10 +92,11 @@ TEST(PageSetupAllocation, FailsCleanlyAtEachAllocationAndRecovers) {
                 ASSERT_EQ(job.InitPart(setup), OUTPUT_NO_MEMORY);
                 FailAllocationNumber(0);
                 ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
-                EXPECT_EQ(LiveBlocks(), beforePage + 3 * layout.outPlanes)
+                const std::int64_t nodes = CommandNodeBlocks(*job.context());
+                EXPECT_EQ(LiveBlocks(), beforePage + nodes + 3 * layout.outPlanes)
                     << "the retry must hold exactly one page's buffers";
                 EXPECT_EQ(PrintPage(job, layout.inPlanes), expected);
-                EXPECT_EQ(LiveBlocks(), beforePage);
+                EXPECT_EQ(LiveBlocks(), beforePage + nodes);
             }
             EXPECT_EQ(LiveBlocks(), beforeJob);
         }

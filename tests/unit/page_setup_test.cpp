@@ -202,7 +202,7 @@ TEST(PageSetup, PageWithoutLayoutHasNoPlanes) {
     EXPECT_EQ(context.bandBufferCount, 1);
     EXPECT_EQ(context.bandLines, 16);
     EXPECT_EQ(StateOf(job), 3);
-    EXPECT_EQ(LiveBlocks(), before) << "no buffers";
+    EXPECT_EQ(LiveBlocks() - CommandNodeBlocks(context), before) << "no buffers";
 }
 
 TEST(PageSetup, VariantJobStopsAfterTheLayout) {

@@ -1,9 +1,9 @@
 // Once a page is set up, taking rows in allocates nothing, counted through
 // the allocation layer's hook: not the ink search, packing, split, coding or
-// band assembly of any row. The command chain holds a node per command of a
-// call; a call that sends more commands than any call of the job before it
-// (a skip and a plane list together, or a skip split in several) appends the
-// nodes it lacks, and the job keeps them, so from then on no row allocates.
+// band assembly of any row, and not the command chain, which holds a node per
+// command of a call: a page setup makes sure the job holds enough for every
+// call but one that splits a skip of more than 32767 blank bands, and such a
+// call appends the nodes it lacks, which the job keeps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 
@@ -40,6 +41,9 @@ struct RowStep {
     RowInk ink;
 };
 
+// A row so far down that its skip is split in five commands.
+constexpr std::int32_t kFarRow = 16 * (4 * 32767 + 8);
+
 // Rows that reach every path of a page: a band filled row by row, skipped
 // rows inside a band, blank bands counted and then sent as one skip, a far
 // jump sent as several skips at once, a change of plane list and back.
@@ -52,9 +56,9 @@ const std::vector<RowStep> kRows = [] {
     rows.push_back({130, RowInk::kBlackOnly});
     rows.push_back({131, RowInk::kBlackOnly});
     rows.push_back({200, RowInk::kAllPlanes});
-    rows.push_back({200 + 16 * 70000, RowInk::kAllPlanes});
-    rows.push_back({201 + 16 * 70000, RowInk::kBlank});
-    rows.push_back({300 + 16 * 70000, RowInk::kBlackOnly});
+    rows.push_back({200 + kFarRow, RowInk::kAllPlanes});
+    rows.push_back({201 + kFarRow, RowInk::kBlank});
+    rows.push_back({300 + kFarRow, RowInk::kBlackOnly});
     return rows;
 }();
 
@@ -101,7 +105,7 @@ TEST(RowAllocation, RowsAllocateNothingOnceTheJobHoldsItsCommandNodes) {
         const SetupBlock setup = MakeSetup(layout.mode, 600, kWidth);
         ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
         std::vector<Bytes> rows(static_cast<std::size_t>(layout.inPlanes), Bytes(kLineBytes));
-        int commandNodes = 1;
+        int commandNodes = 1 + kReservedCommandNodes;
         for (int page = 0; page < 2; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));
             ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
@@ -116,7 +120,7 @@ TEST(RowAllocation, RowsAllocateNothingOnceTheJobHoldsItsCommandNodes) {
             ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
             EXPECT_EQ(AllocationsAttempted(), beforeEnd) << "the page end allocated";
             if (page == 0) {
-                EXPECT_GT(AllocationsAttempted(), afterSetup) << "no call sent two commands: the exception went untested";
+                EXPECT_GT(AllocationsAttempted(), afterSetup) << "no call needed more nodes than the reserve: untested";
             } else {
                 EXPECT_EQ(AllocationsAttempted(), afterSetup) << "the second page allocated after its setup";
             }
@@ -137,7 +141,7 @@ TEST(RowAllocation, DensePageAllocatesNothing) {
         std::vector<Bytes> rows(static_cast<std::size_t>(layout.inPlanes), Bytes(kLineBytes));
         const std::int64_t afterSetup = AllocationsAttempted();
         Bytes stream;
-        int commandNodes = 1;
+        int commandNodes = 1 + kReservedCommandNodes;
         for (std::int32_t row = 0; row < 200; ++row) {
             SendRow(job, layout, {row, RowInk::kAllPlanes}, rows, stream, commandNodes);
             if (HasFailure()) return;
