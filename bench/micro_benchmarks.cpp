@@ -235,7 +235,8 @@ void LevelSplit(benchmark::State& state) {
 void RollBackSnapshot(benchmark::State& state, const BenchLayout* layout) {
     SetUpPage page(*layout);
     for (auto _ : state) {
-        ProducingSnapshot snapshot = TakeSnapshot(page.context());
+        ProducingSnapshot snapshot;
+        TakeSnapshot(page.context(), snapshot);
         benchmark::DoNotOptimize(snapshot);
     }
 }

@@ -54,7 +54,8 @@ std::int16_t FlushPage(OutputContext& context, OutputList** listOut) {
         RecordSavedLengths(context.commandChain);
         return result;
     }
-    const ProducingSnapshot snapshot = TakeSnapshot(context);
+    ProducingSnapshot snapshot;
+    TakeSnapshot(context, snapshot);
     context.activeList->count = 0;
     context.lastAction = kActionPageEnd;
     if (context.variantMode == 1 && context.bandBufferCount == 1) {

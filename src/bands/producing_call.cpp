@@ -5,8 +5,7 @@
 
 namespace inkband {
 
-ProducingSnapshot TakeSnapshot(const OutputContext& context) {
-    ProducingSnapshot snapshot{};
+void TakeSnapshot(const OutputContext& context, ProducingSnapshot& snapshot) {
     snapshot.listCount = context.activeList->count;
     snapshot.listEntries = context.activeList->entries;
     snapshot.headerState = context.headerState;
@@ -18,7 +17,6 @@ ProducingSnapshot TakeSnapshot(const OutputContext& context) {
         snapshot.current[i] = context.planes[i].current;
         snapshot.carrySaved[i] = context.carry[i].savedLength;
     }
-    return snapshot;
 }
 
 void RollBack(OutputContext& context, const ProducingSnapshot& snapshot) {

@@ -20,7 +20,10 @@ struct ProducingSnapshot {
     std::int32_t carrySaved[OUTPUT_MAX_PLANES];
 };
 
-ProducingSnapshot TakeSnapshot(const OutputContext& context);
+// Fills the snapshot; of the per-plane arrays only the entries of the page's
+// output planes, which is all RollBack reads. The snapshot is taken on every
+// producing call, so it is filled in place and never cleared first.
+void TakeSnapshot(const OutputContext& context, ProducingSnapshot& snapshot);
 
 // Puts the context back as the snapshot found it: commands written in this
 // call are dropped and every band and carry buffer returns to its saved

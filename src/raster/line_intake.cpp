@@ -102,7 +102,8 @@ std::int16_t ProduceRow(OutputContext& context, RasterLine& line, OutputList** l
         SaveChains(context);
         return result;
     }
-    const ProducingSnapshot snapshot = TakeSnapshot(context);
+    ProducingSnapshot snapshot;
+    TakeSnapshot(context, snapshot);
     context.activeList->count = 0;
     result = TakeRow(context, line);
     if (result != OUTPUT_OK) {
