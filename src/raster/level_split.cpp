@@ -1,9 +1,11 @@
 #include "raster/level_split.h"
 
 #include <array>
+#include <cstring>
 
 #include "raster/ink_search.h"
 #include "raster/row_placement.h"
+#include "raster/vector_support.h"
 
 namespace inkband {
 
@@ -34,49 +36,235 @@ constexpr std::uint8_t CodeOf(const LevelTable& table, int level, int codeBits) 
 
 // For every input byte (two 4-bit pixels), the output bits of its two pixels:
 // a whole byte on a 4-bit plane, the top nibble's worth (two 2-bit codes, in
-// the low four bits) on a 2-bit plane.
-using ByteCodes = std::array<std::array<std::uint8_t, 256>, kSplitOutputPlanes>;
+// the low four bits) on a 2-bit plane. The vector paths look the two pixels
+// up separately: `high` holds a top-nibble level's code already shifted into
+// place, `low` a bottom-nibble level's.
+struct PlaneCodes {
+    std::array<std::uint8_t, 256> bytes;
+    std::array<std::uint8_t, 16> high;
+    std::array<std::uint8_t, 16> low;
+};
 
-constexpr ByteCodes BuildByteCodes(const LevelTable (&tables)[kSplitOutputPlanes]) {
-    ByteCodes codes{};
+using LayoutCodes = std::array<PlaneCodes, kSplitOutputPlanes>;
+
+constexpr LayoutCodes BuildLayoutCodes(const LevelTable (&tables)[kSplitOutputPlanes]) {
+    LayoutCodes codes{};
     for (int plane = 0; plane < kSplitOutputPlanes; ++plane) {
+        PlaneCodes& out = codes[static_cast<std::size_t>(plane)];
         const int bits = 8 >> OutShiftTable[plane];
         for (int byte = 0; byte < 256; ++byte) {
             const int high = CodeOf(tables[plane], byte >> 4, bits);
             const int low = CodeOf(tables[plane], byte & 0x0F, bits);
-            codes[static_cast<std::size_t>(plane)][static_cast<std::size_t>(byte)] =
-                static_cast<std::uint8_t>((high << bits) | low);
+            out.bytes[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>((high << bits) | low);
+        }
+        for (int level = 0; level < 16; ++level) {
+            out.high[static_cast<std::size_t>(level)] = out.bytes[static_cast<std::size_t>(level << 4)];
+            out.low[static_cast<std::size_t>(level)] = out.bytes[static_cast<std::size_t>(level)];
         }
     }
     return codes;
 }
 
-constexpr ByteCodes kLayout7Bytes = BuildByteCodes(kLayout7);
-constexpr ByteCodes kLayout10Bytes = BuildByteCodes(kLayout10);
+constexpr LayoutCodes kLayout7Codes = BuildLayoutCodes(kLayout7);
+constexpr LayoutCodes kLayout10Codes = BuildLayoutCodes(kLayout10);
+
+// Level 0 gives code 0 on every plane, so a zero input byte adds nothing to
+// the zeroed output line: only the span from the first to the last non-zero
+// input byte needs converting, and zero bytes inside it need no test.
+constexpr bool ZeroByteGivesZero(const LayoutCodes& codes) {
+    for (const PlaneCodes& plane : codes) {
+        if (plane.bytes[0] != 0) return false;
+    }
+    return true;
+}
+static_assert(ZeroByteGivesZero(kLayout7Codes) && ZeroByteGivesZero(kLayout10Codes));
+
+const LayoutCodes& CodesOfLayout(std::int16_t layoutCode) {
+    return layoutCode == 7 ? kLayout7Codes : kLayout10Codes;
+}
 
 constexpr std::int16_t kInputShift = 1;  // both split layouts take 4-bit input planes
 
-// Converts input bytes [0, inputBytes) into the output line at 2^outShift
-// pixels per byte; output pixels stay exactly as far from the line start.
-void ConvertLine(const std::uint8_t* input, std::int32_t inputBytes, std::uint8_t* output,
-                 const std::array<std::uint8_t, 256>& byteCodes, std::int16_t outShift) {
-    if (outShift == kInputShift) {
-        for (std::int32_t i = 0; i < inputBytes; ++i) {
-            if (input[i] != 0) output[i] = byteCodes[input[i]];
-        }
-        return;
-    }
-    // 2-bit output: two input bytes fill one output byte, the even one its top half.
-    for (std::int32_t i = 0; i < inputBytes; ++i) {
-        if (input[i] == 0) continue;
-        const std::uint8_t nibble = byteCodes[input[i]];
-        output[i >> 1] |= static_cast<std::uint8_t>((i & 1) == 0 ? nibble << 4 : nibble);
+// The conversion kernels. On a 4-bit plane output byte i is the code of input
+// byte i (n bytes); on a 2-bit plane output byte k holds the codes of input
+// bytes 2k and 2k + 1 (n output bytes from 2n input bytes).
+
+void ConvertFourBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) output[i] = codes.bytes[input[i]];
+}
+
+void ConvertTwoBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
+    for (std::int32_t k = 0; k < n; ++k) {
+        output[k] = static_cast<std::uint8_t>(codes.bytes[input[2 * k]] << 4 | codes.bytes[input[2 * k + 1]]);
     }
 }
 
+// The vector kernels go a step of Step::kBytes output bytes at a time, and
+// end with the last whole step again, flush with the end: its bytes come out
+// the same. They take n >= Step::kBytes.
+template <typename Step>
+INKBAND_ALWAYS_INLINE void FourBitSteps(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                        std::int32_t n) {
+    const Step step(codes);
+    for (std::int32_t i = 0; i + Step::kBytes <= n; i += Step::kBytes) step.FourBit(input + i, output + i);
+    step.FourBit(input + n - Step::kBytes, output + n - Step::kBytes);
+}
+
+template <typename Step>
+INKBAND_ALWAYS_INLINE void TwoBitSteps(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                       std::int32_t n) {
+    const Step step(codes);
+    for (std::int32_t k = 0; k + Step::kBytes <= n; k += Step::kBytes) step.TwoBit(input + 2 * k, output + k);
+    step.TwoBit(input + 2 * (n - Step::kBytes), output + n - Step::kBytes);
+}
+
+// Each step looks the two pixels of every input byte up in the plane's two
+// nibble tables; on a 2-bit plane the multiply-add then joins the 4-bit codes
+// of neighbouring input bytes into one output byte, the first in its top half.
+#if INKBAND_HAS_SSSE3
+struct Ssse3Step {
+    static constexpr std::int32_t kBytes = 16;
+    __m128i high;
+    __m128i low;
+
+    INKBAND_TARGET_SSSE3 explicit Ssse3Step(const PlaneCodes& codes)
+        : high(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.high.data()))),
+          low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.low.data()))) {}
+
+    INKBAND_TARGET_SSSE3 __m128i Codes(const std::uint8_t* in) const {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        return _mm_or_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)),
+                            _mm_shuffle_epi8(low, _mm_and_si128(bytes, nibble)));
+    }
+
+    INKBAND_TARGET_SSSE3 void FourBit(const std::uint8_t* in, std::uint8_t* out) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Codes(in));
+    }
+
+    INKBAND_TARGET_SSSE3 void TwoBit(const std::uint8_t* in, std::uint8_t* out) const {
+        const __m128i weights = _mm_set1_epi16(0x0110);
+        const __m128i first = _mm_maddubs_epi16(Codes(in), weights);
+        const __m128i second = _mm_maddubs_epi16(Codes(in + 16), weights);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+    }
+};
+
+INKBAND_TARGET_SSSE3 void ConvertFourBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
+                                               std::uint8_t* output, std::int32_t n) {
+    if (n < Ssse3Step::kBytes) return ConvertFourBitPortable(codes, input, output, n);
+    FourBitSteps<Ssse3Step>(codes, input, output, n);
+}
+
+INKBAND_TARGET_SSSE3 void ConvertTwoBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
+                                              std::uint8_t* output, std::int32_t n) {
+    if (n < Ssse3Step::kBytes) return ConvertTwoBitPortable(codes, input, output, n);
+    TwoBitSteps<Ssse3Step>(codes, input, output, n);
+}
+#endif
+
+#if INKBAND_HAS_AVX2
+// The SSSE3 step on both 128-bit halves at once; the shuffles and the pack
+// work within the halves, so the tables sit in both and the packed quarters
+// are put back in line order.
+struct Avx2Step {
+    static constexpr std::int32_t kBytes = 32;
+    __m256i high;
+    __m256i low;
+
+    INKBAND_TARGET_AVX2 explicit Avx2Step(const PlaneCodes& codes)
+        : high(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.high.data())))),
+          low(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.low.data())))) {}
+
+    INKBAND_TARGET_AVX2 __m256i Codes(const std::uint8_t* in) const {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        return _mm256_or_si256(_mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)),
+                               _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)));
+    }
+
+    INKBAND_TARGET_AVX2 void FourBit(const std::uint8_t* in, std::uint8_t* out) const {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Codes(in));
+    }
+
+    INKBAND_TARGET_AVX2 void TwoBit(const std::uint8_t* in, std::uint8_t* out) const {
+        const __m256i weights = _mm256_set1_epi16(0x0110);
+        const __m256i first = _mm256_maddubs_epi16(Codes(in), weights);
+        const __m256i second = _mm256_maddubs_epi16(Codes(in + 32), weights);
+        const __m256i packed = _mm256_packus_epi16(first, second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+};
+
+INKBAND_TARGET_AVX2 void ConvertFourBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                            std::int32_t n) {
+    if (n < Avx2Step::kBytes) return ConvertFourBitSsse3(codes, input, output, n);
+    FourBitSteps<Avx2Step>(codes, input, output, n);
+}
+
+INKBAND_TARGET_AVX2 void ConvertTwoBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                           std::int32_t n) {
+    if (n < Avx2Step::kBytes) return ConvertTwoBitSsse3(codes, input, output, n);
+    TwoBitSteps<Avx2Step>(codes, input, output, n);
+}
+#endif
+
+using Kernel = void (*)(const PlaneCodes&, const std::uint8_t*, std::uint8_t*, std::int32_t);
+
+// What the split uses: the widest path the processor runs, for spans long
+// enough to fill its vectors.
+void ConvertFourBit(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
+#if INKBAND_HAS_AVX2
+    if (n >= 32 && ProcessorHasAvx2()) return ConvertFourBitAvx2(codes, input, output, n);
+#endif
+#if INKBAND_HAS_SSSE3
+    if (n >= 16 && ProcessorHasSsse3()) return ConvertFourBitSsse3(codes, input, output, n);
+#endif
+    ConvertFourBitPortable(codes, input, output, n);
+}
+
+void ConvertTwoBit(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
+#if INKBAND_HAS_AVX2
+    if (n >= 32 && ProcessorHasAvx2()) return ConvertTwoBitAvx2(codes, input, output, n);
+#endif
+#if INKBAND_HAS_SSSE3
+    if (n >= 16 && ProcessorHasSsse3()) return ConvertTwoBitSsse3(codes, input, output, n);
+#endif
+    ConvertTwoBitPortable(codes, input, output, n);
+}
+
+// Converts input bytes [first, last] into the output line at 2^outShift
+// pixels per byte; output pixels stay exactly as far from the line start. On
+// a 2-bit plane an output byte half covered by the span gets zero for the
+// input byte outside it, which is not read.
+template <Kernel FourBit, Kernel TwoBit>
+void ConvertSpan(const PlaneCodes& codes, const std::uint8_t* input, std::int32_t first, std::int32_t last,
+                 std::uint8_t* output, std::int16_t outShift) {
+    if (outShift == kInputShift) {
+        FourBit(codes, input + first, output + first, last - first + 1);
+        return;
+    }
+    if ((first & 1) != 0) {
+        output[first >> 1] = codes.bytes[input[first]];
+        ++first;
+    }
+    if ((last & 1) == 0 && last >= first) {
+        output[last >> 1] = static_cast<std::uint8_t>(codes.bytes[input[last]] << 4);
+        --last;
+    }
+    if (last > first) TwoBit(codes, input + first, output + (first >> 1), (last - first + 1) >> 1);
+}
+
+// Non-zero bytes of a line: [first, last], none when first > last.
+struct ByteSpan {
+    std::int32_t first;
+    std::int32_t last;
+};
+
 // Clears the pixels outside the inked span in its two edge bytes, and the
-// whole bytes before the one holding `left`.
-void CleanInputLine(PlaneLine& in) {
+// whole bytes before the one holding `left`. Returns the non-zero bytes among
+// the first `inputBytes` afterwards.
+ByteSpan CleanInputLine(PlaneLine& in, std::int32_t inputBytes) {
     const std::int16_t bits = 8 >> kInputShift;
     std::int16_t spanLeft = in.left;
     std::int16_t spanCount = static_cast<std::int16_t>(in.right - in.trim - in.left);
@@ -84,7 +272,29 @@ void CleanInputLine(PlaneLine& in) {
     const std::int16_t found = MaskEdgeBytes(in.data, bits, &spanLeft, &spanCount, edge);
     if (found == 0 && edge[0] != 0) in.data[spanLeft] = edge[0];
     if (found == 0 && edge[1] != 0) in.data[spanLeft + spanCount + 1] = edge[1];
-    ZeroBytes(in.data, static_cast<std::int32_t>(in.left) >> kInputShift);
+    const std::int32_t leftByte = static_cast<std::int32_t>(in.left) >> kInputShift;
+    ZeroBytes(in.data, leftByte);
+
+    const std::int32_t endByte = inputBytes - 1;
+    if (endByte < 0) return {0, -1};
+    if (found != 0) {
+        const std::int32_t first = FirstNonZeroByte(in.data, 0, endByte);
+        return {first, first > endByte ? -1 : LastNonZeroByte(in.data, first, endByte)};
+    }
+    // The range's pixels are zero outside the inked span, and the bytes before
+    // `leftByte` are now. Only the two end bytes can add pixels from outside
+    // the range: the one holding pixel left - 1 and the one holding pixel
+    // right - trim.
+    if (leftByte > endByte) return {0, -1};
+    const bool startInked = in.data[leftByte] != 0;
+    const bool endInked = in.data[endByte] != 0;
+    if (edge[0] != 0) {
+        const std::int32_t inkLast = spanLeft + spanCount + (edge[1] != 0 ? 1 : 0);
+        return {startInked ? leftByte : spanLeft, endInked ? endByte : inkLast};
+    }
+    if (startInked) return {leftByte, endInked ? endByte : leftByte};
+    if (endInked) return {endByte, endByte};
+    return {0, -1};
 }
 
 }  // namespace
@@ -93,8 +303,28 @@ const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane) {
     return layoutCode == 7 ? kLayout7[plane] : kLayout10[plane];
 }
 
+void ConvertLevelsOn(VectorPath path, std::int16_t layoutCode, int plane, const std::uint8_t* input,
+                     std::int32_t first, std::int32_t last, std::uint8_t* output) {
+    if (first > last) return;
+    const PlaneCodes& codes = CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)];
+    const std::int16_t outShift = OutShiftTable[plane];
+    switch (VectorPathAvailable(path) ? path : VectorPath::kPortable) {
+#if INKBAND_HAS_AVX2
+        case VectorPath::kAvx2:
+            return ConvertSpan<ConvertFourBitAvx2, ConvertTwoBitAvx2>(codes, input, first, last, output, outShift);
+#endif
+#if INKBAND_HAS_SSSE3
+        case VectorPath::kSsse3:
+            return ConvertSpan<ConvertFourBitSsse3, ConvertTwoBitSsse3>(codes, input, first, last, output, outShift);
+#endif
+        default:
+            return ConvertSpan<ConvertFourBitPortable, ConvertTwoBitPortable>(codes, input, first, last, output,
+                                                                              outShift);
+    }
+}
+
 void SplitLevels(OutputContext& context, RasterLine& line) {
-    const ByteCodes& byteCodes = context.layoutCode == 7 ? kLayout7Bytes : kLayout10Bytes;
+    const LayoutCodes& layoutCodes = CodesOfLayout(context.layoutCode);
     for (int input = 0; input < context.inPlaneCount && input < kSplitInputPlanes; ++input) {
         PlaneLine& in = line.planeLines[input];
         const int outputs[2] = {input, input + kSplitInputPlanes};
@@ -107,10 +337,10 @@ void SplitLevels(OutputContext& context, RasterLine& line) {
             for (const int j : outputs) PlaceBlankLine(context, context.planes[j].current, line.row);
             continue;
         }
-        CleanInputLine(in);
-
         const std::int32_t pixels = static_cast<std::int32_t>(in.right) - in.trim;
         const std::int32_t inputBytes = ((pixels - 1) >> kInputShift) + 1;
+        const ByteSpan inked = CleanInputLine(in, inputBytes);
+
         for (const int j : outputs) {
             PlaneLine& work = context.workLines[j];
             LineExtent& current = context.planes[j].current;
@@ -118,17 +348,41 @@ void SplitLevels(OutputContext& context, RasterLine& line) {
             const std::int32_t pixelsPerByte = 1 << outShift;
             std::int32_t outBytes = inputBytes >> (outShift - kInputShift);
             if (pixels % pixelsPerByte != 0) ++outBytes;
-            ZeroBytes(work.data, outBytes);
-            if (work.data != nullptr) {
-                ConvertLine(in.data, inputBytes, work.data, byteCodes[static_cast<std::size_t>(j)], outShift);
-            }
             work.left = 0;
             work.trim = 0;
             // The declared width can pass 32767 only by the always-zero byte
             // that rounding adds, so capping it drops no ink.
             const std::int32_t declared = outBytes * pixelsPerByte;
             work.right = static_cast<std::int16_t>(declared > 32767 ? 32767 : declared);
-            current.blank = FindInkBytes(work, outShift, current.first, current.last);
+            if (work.data == nullptr || inked.first > inked.last) {
+                ZeroBytes(work.data, outBytes);
+                PlaceBlankLine(context, current, line.row);
+                continue;
+            }
+            // Every output byte of the declared width is written once: zeros
+            // around the converted span, codes within it. Dense lines leave
+            // little or nothing around it, so the zeroing is skipped inline.
+            const std::int32_t spanFirst = inked.first >> (outShift - kInputShift);
+            const std::int32_t spanLast = inked.last >> (outShift - kInputShift);
+            if (spanFirst > 0) std::memset(work.data, 0, static_cast<std::size_t>(spanFirst));
+            ConvertSpan<ConvertFourBit, ConvertTwoBit>(layoutCodes[static_cast<std::size_t>(j)], in.data, inked.first,
+                                                       inked.last, work.data, outShift);
+            // Often the rounding byte alone follows the span.
+            const std::int32_t after = outBytes - spanLast - 1;
+            if (after == 1) work.data[spanLast + 1] = 0;
+            if (after > 1) std::memset(work.data + spanLast + 1, 0, static_cast<std::size_t>(after));
+            // Codes can be 0 for non-zero levels, so the ink is sought again,
+            // but only where the conversion wrote. The span lies within the
+            // declared width, even a capped one, and the bytes around it are
+            // zero: the extent is the one measured on the whole line.
+            const std::int32_t found = FirstNonZeroByte(work.data, spanFirst, spanLast);
+            if (found > spanLast) {
+                PlaceBlankLine(context, current, line.row);
+                continue;
+            }
+            current.blank = kInk;
+            current.first = found;
+            current.last = LastNonZeroByte(work.data, found, spanLast);
             PlaceRow(context, current, line.row);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "interface/output_context.h"
+#include "raster/vector_path.h"
 
 namespace inkband {
 
@@ -26,5 +27,14 @@ const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane);
 // every output plane's work line and `current` extent. Cleans the host's lines
 // in place.
 void SplitLevels(OutputContext& context, RasterLine& line);
+
+// The conversion of input bytes first..last of a line of 4-bit levels into
+// output plane `plane` of layout 7 or 10, on a chosen path, for comparing the
+// paths: a path that is not available runs the portable code, and so does
+// SSE2, which has no byte shuffle. A 4-bit plane gets output bytes
+// first..last, a 2-bit plane bytes first / 2 .. last / 2, with input bytes
+// outside the span counted as zero. Reads only input bytes first..last.
+void ConvertLevelsOn(VectorPath path, std::int16_t layoutCode, int plane, const std::uint8_t* input,
+                     std::int32_t first, std::int32_t last, std::uint8_t* output);
 
 }  // namespace inkband

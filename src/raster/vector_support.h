@@ -21,6 +21,18 @@
 #define INKBAND_TARGET_AVX2
 #endif
 
+// SSSE3 (byte shuffles, for table lookups) is compiled per function too, and
+// entered only after the processor said it has SSSE3. Its 16-byte vectors need
+// no more stack alignment than SSE2's, so Windows builds carry it as well.
+#if INKBAND_HAS_SSE2 && defined(__GNUC__)
+#define INKBAND_HAS_SSSE3 1
+#include <tmmintrin.h>
+#define INKBAND_TARGET_SSSE3 __attribute__((target("ssse3")))
+#else
+#define INKBAND_HAS_SSSE3 0
+#define INKBAND_TARGET_SSSE3
+#endif
+
 #if defined(__GNUC__)
 #define INKBAND_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
@@ -32,6 +44,14 @@ namespace inkband {
 inline bool ProcessorHasAvx2() {
 #if INKBAND_HAS_AVX2
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+inline bool ProcessorHasSsse3() {
+#if INKBAND_HAS_SSSE3
+    return __builtin_cpu_supports("ssse3");
 #else
     return false;
 #endif

@@ -11,6 +11,7 @@
 #include "interface/output_context.h"
 #include "raster/level_split.h"
 #include "raster/run_length.h"
+#include "raster/vector_path.h"
 #include "support/hex_bytes.h"
 #include "support/job_driver.h"
 #include "support/raster_node.h"
@@ -50,6 +51,14 @@ const PlaneCodes& CodesOf(int layout, int plane) {
     return layout == 7 ? kLayout7Codes[plane] : kLayout10Codes[plane];
 }
 
+// Adds the code of `level` at pixel `pixel` of an output line of the plane.
+void PutPixel(Bytes& out, const PlaneCodes& plane, int pixel, int level) {
+    const int perByte = 8 / plane.bits;
+    const int code = level < static_cast<int>(plane.codes.size()) ? plane.codes[static_cast<std::size_t>(level)] : 0;
+    out[static_cast<std::size_t>(pixel / perByte)] |=
+        static_cast<std::uint8_t>(code << (plane.bits * (perByte - 1 - pixel % perByte)));
+}
+
 int LevelAt(const Bytes& bytes, int pixel) {
     const int byte = bytes[static_cast<std::size_t>(pixel / 2)];
     return pixel % 2 == 0 ? byte >> 4 : byte & 0x0F;
@@ -59,8 +68,8 @@ int LevelAt(const Bytes& bytes, int pixel) {
 // work line pointed at its line buffer as a producing call does first.
 class SplitJob {
 public:
-    explicit SplitJob(int layout) : layout_(layout) {
-        const SetupBlock setup = MakeSetup(layout == 7 ? kLayout7Mode : kLayout10Mode, 300, kLineWidth);
+    explicit SplitJob(int layout, std::int16_t lineWidth = kLineWidth) : layout_(layout), lineWidth_(lineWidth) {
+        const SetupBlock setup = MakeSetup(layout == 7 ? kLayout7Mode : kLayout10Mode, 300, lineWidth);
         EXPECT_EQ(job_.InitTwo(setup), OUTPUT_OK);
         EXPECT_EQ(job_.InitPart(setup), OUTPUT_OK);
         context = job_.context();
@@ -76,7 +85,7 @@ public:
 
     // Size of the plane's line buffer as page setup made it.
     std::size_t BufferBytes(int plane) const {
-        return static_cast<std::size_t>(kLineWidth / PixelsPerByte(plane) + 1);
+        return static_cast<std::size_t>(lineWidth_ / PixelsPerByte(plane) + 1);
     }
 
     void FillBuffers(std::uint8_t value) {
@@ -101,6 +110,7 @@ public:
 private:
     Job job_;
     int layout_;
+    std::int16_t lineWidth_;
 };
 
 // Expects the plane's declared output line and the extent measured on it.
@@ -199,13 +209,8 @@ TEST(SplitLevels, EveryLevelOnEveryOutputPlane) {
         for (int j = 0; j < 10; ++j) {
             SCOPED_TRACE("layout " + std::to_string(layout));
             const PlaneCodes& plane = CodesOf(layout, j);
-            const int perByte = 8 / plane.bits;
-            Bytes want(static_cast<std::size_t>(16 / perByte), 0);
-            for (int level = 0; level < 16; ++level) {
-                const int code = level < static_cast<int>(plane.codes.size()) ? plane.codes[static_cast<std::size_t>(level)] : 0;
-                want[static_cast<std::size_t>(level / perByte)] |=
-                    static_cast<std::uint8_t>(code << (plane.bits * (perByte - 1 - level % perByte)));
-            }
+            Bytes want(static_cast<std::size_t>(16 * plane.bits / 8), 0);
+            for (int level = 0; level < 16; ++level) PutPixel(want, plane, level, level);
             ExpectOutput(split, j, want);
         }
     }
@@ -264,6 +269,8 @@ const CleanCase kCleanCases[] = {
     {"pixel_after_right_is_cleared", "12 34", 0, 3, 0, "12 30", "01 30 00"},
     {"pixel_after_trim_is_cleared", "12 34 56", 0, 6, 1, "12 34 50", "01 33 60 00"},
     {"range_without_ink_clears_only_bytes_before_left", "77 00 00", 2, 5, 0, "00 00 00", "00 00 00 00"},
+    // A trim past the range leaves no pixels: m = 2 here, left is 4.
+    {"trim_past_the_range_clears_only_bytes_before_left", "12 34 56", 4, 6, 4, "00 00 56", "00"},
 };
 
 class SplitCleaning : public ::testing::TestWithParam<CleanCase> {};
@@ -319,68 +326,119 @@ Expected SplitByDefinition(int layout, int input, const Bytes& host, int left, i
         if (pixels % perByte != 0) ++outBytes;
         Bytes& out = want.outputs[j];
         out.assign(static_cast<std::size_t>(outBytes), 0);
-        for (int p = 0; p < inputBytes * 2; ++p) {
-            const int level = LevelAt(want.cleaned, p);
-            const int code = level < static_cast<int>(plane.codes.size()) ? plane.codes[static_cast<std::size_t>(level)] : 0;
-            out[static_cast<std::size_t>(p / perByte)] |=
-                static_cast<std::uint8_t>(code << (plane.bits * (perByte - 1 - p % perByte)));
-        }
+        for (int p = 0; p < inputBytes * 2; ++p) PutPixel(out, plane, p, LevelAt(want.cleaned, p));
     }
     return want;
 }
 
+// Lines as wide as a page take the vector paths; blank and sparse rows leave
+// ink, if any, only in a few bytes, maybe just in the pixels outside the range.
 TEST(SplitLevels, RandomRowsMatchTheDefinitionAndWriteOnlyTheirBytes) {
     std::mt19937 random(1234);
     constexpr int kGuard = 8;
-    constexpr int kRowBytes = kLineWidth / 2;
-    for (const int layout : {7, 10}) {
-        SplitJob split(layout);
-        for (int trial = 0; trial < 300; ++trial) {
-            SCOPED_TRACE("layout " + std::to_string(layout) + " trial " + std::to_string(trial));
-            split.FillBuffers(kStale);
-            Bytes buffers[5];
-            RasterLine line{};
-            line.row = trial;
-            Expected want[5];
-            for (int i = 0; i < 5; ++i) {
-                Bytes& buffer = buffers[i];
-                buffer.assign(kRowBytes + 2 * kGuard, 0xA5);
-                std::uint8_t* row = buffer.data() + kGuard;
-                // Zero bytes, bytes with one blank pixel, and bytes of two levels.
-                for (int b = 0; b < kRowBytes; ++b) {
-                    const unsigned roll = random() % 8;
-                    const unsigned level = random() % 16;
-                    const unsigned both = random() % 256;
-                    row[b] = static_cast<std::uint8_t>(roll < 3 ? 0 : roll < 4 ? level : roll < 5 ? level << 4 : both);
-                }
-                const auto left = static_cast<std::int16_t>(random() % kLineWidth);
-                const auto right = static_cast<std::int16_t>(left + 1 + random() % (kLineWidth - left));
-                const auto trim = static_cast<std::int16_t>(random() % (right - left));
-                line.planeLines[i] = {row, right, left, trim, 0};
-                want[i] = SplitByDefinition(layout, i, Bytes(row, row + kRowBytes), left, right - trim);
-            }
-            const Bytes before[5] = {buffers[0], buffers[1], buffers[2], buffers[3], buffers[4]};
-            split.Split(line);
-
-            for (int i = 0; i < 5; ++i) {
-                SCOPED_TRACE("input plane " + std::to_string(i));
-                const std::size_t inputBytes = want[i].cleaned.size();
-                const Bytes& buffer = buffers[i];
-                ASSERT_EQ(Bytes(buffer.begin() + kGuard, buffer.begin() + kGuard + static_cast<std::ptrdiff_t>(inputBytes)),
-                          want[i].cleaned);
-                for (std::size_t b = 0; b < buffer.size(); ++b) {
-                    if (b >= kGuard && b < kGuard + inputBytes) continue;
-                    ASSERT_EQ(buffer[b], before[i][b]) << "host byte " << static_cast<int>(b) - kGuard;
-                }
-                for (const int j : {i, i + 5}) {
-                    ExpectOutput(split, j, want[i].outputs[j]);
-                    const Bytes lineBuffer = split.Buffer(j);
-                    for (std::size_t b = want[i].outputs[j].size(); b < lineBuffer.size(); ++b) {
-                        ASSERT_EQ(lineBuffer[b], kStale) << "output plane " << j << " byte " << b;
+    for (const std::int16_t width : {kLineWidth, std::int16_t{1200}}) {
+        const int rowBytes = width / 2;
+        for (const int layout : {7, 10}) {
+            SplitJob split(layout, width);
+            for (int trial = 0; trial < 300; ++trial) {
+                SCOPED_TRACE("width " + std::to_string(width) + " layout " + std::to_string(layout) + " trial " +
+                             std::to_string(trial));
+                split.FillBuffers(kStale);
+                Bytes buffers[5];
+                RasterLine line{};
+                line.row = trial;
+                Expected want[5];
+                for (int i = 0; i < 5; ++i) {
+                    Bytes& buffer = buffers[i];
+                    buffer.assign(rowBytes + 2 * kGuard, 0xA5);
+                    std::uint8_t* row = buffer.data() + kGuard;
+                    // Zero bytes, bytes with one blank pixel, and bytes of two
+                    // levels: everywhere, in a few places, or nowhere.
+                    const unsigned shape = random() % 4;
+                    for (int b = 0; b < rowBytes; ++b) {
+                        const unsigned roll = random() % 8;
+                        const unsigned level = random() % 16;
+                        const unsigned both = random() % 256;
+                        row[b] = static_cast<std::uint8_t>(roll < 3 ? 0 : roll < 4 ? level : roll < 5 ? level << 4 : both);
+                        if (shape == 1 && random() % 64 != 0) row[b] = 0;
+                        if (shape == 2) row[b] = 0;
                     }
+                    const auto left = static_cast<std::int16_t>(random() % width);
+                    const auto right = static_cast<std::int16_t>(left + 1 + random() % (width - left));
+                    const auto trim = static_cast<std::int16_t>(random() % (right - left));
+                    line.planeLines[i] = {row, right, left, trim, 0};
+                    want[i] = SplitByDefinition(layout, i, Bytes(row, row + rowBytes), left, right - trim);
                 }
-                if (::testing::Test::HasFailure()) return;
+                const Bytes before[5] = {buffers[0], buffers[1], buffers[2], buffers[3], buffers[4]};
+                split.Split(line);
+
+                for (int i = 0; i < 5; ++i) {
+                    SCOPED_TRACE("input plane " + std::to_string(i));
+                    const std::size_t inputBytes = want[i].cleaned.size();
+                    const Bytes& buffer = buffers[i];
+                    ASSERT_EQ(Bytes(buffer.begin() + kGuard, buffer.begin() + kGuard + static_cast<std::ptrdiff_t>(inputBytes)),
+                              want[i].cleaned);
+                    for (std::size_t b = 0; b < buffer.size(); ++b) {
+                        if (b >= kGuard && b < kGuard + inputBytes) continue;
+                        ASSERT_EQ(buffer[b], before[i][b]) << "host byte " << static_cast<int>(b) - kGuard;
+                    }
+                    for (const int j : {i, i + 5}) {
+                        ExpectOutput(split, j, want[i].outputs[j]);
+                        const Bytes lineBuffer = split.Buffer(j);
+                        for (std::size_t b = want[i].outputs[j].size(); b < lineBuffer.size(); ++b) {
+                            ASSERT_EQ(lineBuffer[b], kStale) << "output plane " << j << " byte " << b;
+                        }
+                    }
+                    if (::testing::Test::HasFailure()) return;
+                }
             }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The conversion on every path this machine runs, for spans of every length
+// and both parities at each end: byte by byte at first, then in vectors with
+// a partial block at the end. The input holds ink outside the span, which
+// must not show; the buffers end with the span, so the sanitizer build
+// catches a read or write past it, and output bytes before it must stay.
+
+void ExpectPathsConvert(int layout, const Bytes& input, int first, int last) {
+    std::vector<VectorPath> paths;
+    for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kSsse3, VectorPath::kAvx2}) {
+        if (VectorPathAvailable(path)) paths.push_back(path);
+    }
+    const Bytes source(input.begin(), input.begin() + last + 1);
+    for (int j = 0; j < 10; ++j) {
+        const PlaneCodes& plane = CodesOf(layout, j);
+        const int inputPerOutput = plane.bits == 4 ? 1 : 2;
+        const int outFirst = first / inputPerOutput;
+        const int outEnd = first > last ? outFirst : last / inputPerOutput + 1;
+        Bytes want(static_cast<std::size_t>(outEnd), 0);
+        for (int p = 2 * first; p <= 2 * last + 1; ++p) PutPixel(want, plane, p, LevelAt(source, p));
+        std::fill_n(want.begin(), outFirst, kStale);
+        for (const VectorPath path : paths) {
+            Bytes output(want.size(), kStale);
+            ConvertLevelsOn(path, static_cast<std::int16_t>(layout), j, source.data(), first, last, output.data());
+            ASSERT_EQ(output, want) << NameOf(path) << ", layout " << layout << ", output plane " << j << ", bytes "
+                                    << first << ".." << last;
+        }
+    }
+}
+
+TEST(SplitLevels, ConversionPathsAgreeWithTheCodes) {
+    std::mt19937 random(77);
+    Bytes input(2600);
+    for (std::uint8_t& b : input) {
+        const unsigned roll = random() % 4;
+        const unsigned level = random() % 16;
+        b = static_cast<std::uint8_t>(roll == 0 ? 0 : roll == 1 ? level : roll == 2 ? level << 4 : random() % 256);
+    }
+    for (const int layout : {7, 10}) {
+        for (int first = 0; first < 4; ++first) {
+            for (int length = 0; length <= 160; ++length) ExpectPathsConvert(layout, input, first, first + length - 1);
+            for (const int length : {1000, 2481}) ExpectPathsConvert(layout, input, first, first + length - 1);
+            if (HasFailure()) return;
         }
     }
 }
