@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "output_api.h"
+#include "raster/vector_path.h"
 
 namespace inkband {
 
@@ -32,5 +33,9 @@ inline constexpr std::array<std::uint8_t, 1024> threeLevelTable = BuildThreeLeve
 // rewrites right, left and trim to describe the packed bytes. The caller
 // guarantees non-null data and left != right.
 void PackThreeLevel(PlaneLine& line, std::int16_t pixelShift);
+
+// The same on a chosen vector path, for comparing the paths; a path this
+// processor cannot run falls back to a slower one.
+void PackThreeLevelOn(VectorPath path, PlaneLine& line, std::int16_t pixelShift);
 
 }  // namespace inkband

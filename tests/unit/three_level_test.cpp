@@ -101,9 +101,10 @@ Bytes PackedByDefinition(const Bytes& input, int inputBytes) {
     return packed;
 }
 
-// Random rows inside guard bytes: the packed bytes match the definition, the
-// input bytes after the packed ones keep their values, and nothing outside
-// bytes 0 .. n - 1 of the row is written. The guards hold level-1 pixels, so
+// Random rows inside guard bytes, on every vector path the processor can
+// run: the packed bytes match the definition, the input bytes after the
+// packed ones keep their values, and nothing outside bytes 0 .. n - 1 of the
+// row is written. The guards hold level-1 pixels, so
 // packing that read them would also show in the packed bytes.
 TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
     std::mt19937 random(42);
@@ -136,25 +137,29 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
         Bytes input(row, row + size);
         for (int i = 0; i < clearedBytes; ++i) input[static_cast<std::size_t>(i)] = 0;
         const Bytes want = PackedByDefinition(input, inputBytes);
-        const Bytes before = buffer;
-
-        PlaneLine line{row, right, left, trim, 0};
-        PackThreeLevel(line, kTwoBits);
-        SCOPED_TRACE("trial " + std::to_string(trial));
-
         const int packedBytes = static_cast<int>(want.size());
-        ASSERT_EQ(Bytes(row, row + packedBytes), want);
         int firstInk = packedBytes;
         for (int j = packedBytes - 1; j >= 0; --j) {
             if (want[static_cast<std::size_t>(j)] != 0) firstInk = j;
         }
-        ASSERT_EQ(line.right, packedBytes * 4);
-        ASSERT_EQ(line.left, firstInk * 4);
-        ASSERT_EQ(line.trim, 0);
-        for (int i = packedBytes; i < inputBytes; ++i) ASSERT_EQ(row[i], input[static_cast<std::size_t>(i)]) << i;
-        for (int i = 0; i < kGuard; ++i) ASSERT_EQ(buffer[static_cast<std::size_t>(i)], 0x55) << "before the row";
-        for (std::size_t i = static_cast<std::size_t>(kGuard + inputBytes); i < buffer.size(); ++i) {
-            ASSERT_EQ(buffer[i], before[i]) << "past the range, byte " << i - kGuard;
+        const Bytes before = buffer;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+
+        for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSsse3, VectorPath::kAvx2}) {
+            if (!VectorPathAvailable(path)) continue;
+            SCOPED_TRACE(NameOf(path));
+            buffer = before;
+            PlaneLine line{row, right, left, trim, 0};
+            PackThreeLevelOn(path, line, kTwoBits);
+            ASSERT_EQ(Bytes(row, row + packedBytes), want);
+            ASSERT_EQ(line.right, packedBytes * 4);
+            ASSERT_EQ(line.left, firstInk * 4);
+            ASSERT_EQ(line.trim, 0);
+            for (int i = packedBytes; i < inputBytes; ++i) ASSERT_EQ(row[i], input[static_cast<std::size_t>(i)]) << i;
+            for (int i = 0; i < kGuard; ++i) ASSERT_EQ(buffer[static_cast<std::size_t>(i)], 0x55) << "before the row";
+            for (std::size_t i = static_cast<std::size_t>(kGuard + inputBytes); i < buffer.size(); ++i) {
+                ASSERT_EQ(buffer[i], before[i]) << "past the range, byte " << i - kGuard;
+            }
         }
     }
 }
