@@ -1,7 +1,6 @@
 #include "raster/level_split.h"
 
 #include <array>
-#include <cstring>
 
 #include "raster/ink_search.h"
 #include "raster/row_placement.h"
@@ -355,26 +354,19 @@ void SplitLevels(OutputContext& context, RasterLine& line) {
             const std::int32_t declared = outBytes * pixelsPerByte;
             work.right = static_cast<std::int16_t>(declared > 32767 ? 32767 : declared);
             if (work.data == nullptr || inked.first > inked.last) {
-                ZeroBytes(work.data, outBytes);
                 PlaceBlankLine(context, current, line.row);
                 continue;
             }
-            // Every output byte of the declared width is written once: zeros
-            // around the converted span, codes within it. Dense lines leave
-            // little or nothing around it, so the zeroing is skipped inline.
+            // Only the span is converted: around it the line is blank by
+            // definition, and the coder reads nothing outside the extent.
             const std::int32_t spanFirst = inked.first >> (outShift - kInputShift);
             const std::int32_t spanLast = inked.last >> (outShift - kInputShift);
-            if (spanFirst > 0) std::memset(work.data, 0, static_cast<std::size_t>(spanFirst));
             ConvertSpan<ConvertFourBit, ConvertTwoBit>(layoutCodes[static_cast<std::size_t>(j)], in.data, inked.first,
                                                        inked.last, work.data, outShift);
-            // Often the rounding byte alone follows the span.
-            const std::int32_t after = outBytes - spanLast - 1;
-            if (after == 1) work.data[spanLast + 1] = 0;
-            if (after > 1) std::memset(work.data + spanLast + 1, 0, static_cast<std::size_t>(after));
             // Codes can be 0 for non-zero levels, so the ink is sought again,
             // but only where the conversion wrote. The span lies within the
-            // declared width, even a capped one, and the bytes around it are
-            // zero: the extent is the one measured on the whole line.
+            // declared width, even a capped one, and the line is blank around
+            // it: the extent is the one the whole line has.
             const std::int32_t found = FirstNonZeroByte(work.data, spanFirst, spanLast);
             if (found > spanLast) {
                 PlaceBlankLine(context, current, line.row);

@@ -25,7 +25,9 @@ const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane);
 
 // Splits the row's input planes into the output planes' line buffers and sets
 // every output plane's work line and `current` extent. Cleans the host's lines
-// in place.
+// in place. Of a line buffer only the bytes from the extent's first to its
+// last inked byte are written (nothing for a blank line): the coder reads no
+// other, and the rest keeps what an earlier row left there.
 void SplitLevels(OutputContext& context, RasterLine& line);
 
 // The conversion of input bytes first..last of a line of 4-bit levels into
