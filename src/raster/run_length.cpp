@@ -140,26 +140,17 @@ INKBAND_ALWAYS_INLINE void CopyStretch(std::uint8_t* out, const std::uint8_t* so
 }
 
 #if INKBAND_HAS_SSE2
-// Writes the first `taken` (0..16) of 16 source bytes at `out` and writes the
-// other destination bytes back as they were.
-INKBAND_ALWAYS_INLINE void MergeBlock(std::uint8_t* out, const std::uint8_t* source, std::int32_t taken) {
-    const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i fresh = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(taken)));
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_or_si128(_mm_and_si128(fresh, bytes), _mm_andnot_si128(fresh, kept)));
-}
-
-// Copies n >= 0 bytes without branching on n below 16: whole blocks, then a
-// merged one, so every destination byte past the n keeps its value. Needs
-// the source and destination bytes up to n rounded down to 16, plus 16.
-INKBAND_ALWAYS_INLINE void CopyStretchMerging(std::uint8_t* out, const std::uint8_t* source, std::int32_t n) {
+// Copies n >= 0 bytes without branching on n below 16: whole 16-byte blocks,
+// the last one reaching up to 15 bytes past the n into the destination's
+// free room. Nothing is read from the destination: a load there would wait
+// for the small stores just made before it. Needs the source and destination
+// bytes up to n rounded down to 16, plus 16.
+INKBAND_ALWAYS_INLINE void CopyStretchOver(std::uint8_t* out, const std::uint8_t* source, std::int32_t n) {
     std::int32_t k = 0;
-    for (; k + 16 <= n; k += 16) {
+    do {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k)));
-    }
-    MergeBlock(out + k, source + k, n - k);
+        k += 16;
+    } while (k < n);
 }
 
 // Where equal bytes meet, over a whole span, as bits: bit k of `equal` is set
@@ -298,10 +289,10 @@ INKBAND_ALWAYS_INLINE std::int32_t PackShortSpan(std::uint8_t* destination, cons
 // open, or that meet a literal near 128 bytes, go through the rules one at a
 // time.
 //
-// kMerging: the destination has room up to `limit` that may be read and
-// written back unchanged, so short stretches are copied with a merged store
-// (CopyStretchMerging) whenever that room and 16 source bytes are there.
-template <typename Scan, bool kMerging>
+// kWithRoom: the destination has free room up to `limit`, so short stretches
+// are copied in whole 16-byte blocks that may spill into it
+// (CopyStretchOver) whenever that room and 16 source bytes are there.
+template <typename Scan, bool kWithRoom>
 INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const std::uint8_t* limit,
                                                 const std::uint8_t* source, std::int32_t count) {
     std::uint8_t* out = destination;
@@ -312,14 +303,14 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
     SpanMasks masks;
     masks.words = 0;
     bool masked = false;
-    if constexpr (kMerging) {
+    if constexpr (kWithRoom) {
         // Worth it only for a span long enough to hold a few stretches.
         masked = count >= 128 && count <= kMaskedSpanLimit && MarkEqualBytes<Scan>(masks, source, count);
     }
 #endif
     while (i < count) {
 #if INKBAND_HAS_SSE2
-        if constexpr (kMerging) {
+        if constexpr (kWithRoom) {
             // The usual stretch with no literal open: a pair or two as
             // repeats, the rest one literal, then the run of three or more;
             // written without branching on the shape of the stretch.
@@ -340,19 +331,16 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
                 if (triple + 16 <= count && pairs <= 2 && stretch - 2 * pairs <= kBulkLiteralBytes &&
                     limit - out >= stretch + 32) {
                     // Four bytes FF v FF w: the bytes of pairs not there are
-                    // overwritten below, or keep what was there when there is none.
-                    std::uint32_t four;
-                    std::memcpy(&four, out, 4);
+                    // overwritten below, or left in the free room.
                     const std::uint32_t repeats =
                         0x00FF00FFu | std::uint32_t{source[i]} << 8 | std::uint32_t{source[i + 2]} << 24;
-                    four = pairs != 0 ? repeats : four;
-                    std::memcpy(out, &four, 4);
+                    std::memcpy(out, &repeats, 4);
                     out += 2 * pairs;
                     i += 2 * pairs;
                     // The literal; with none, the run's repeat overwrites its control byte.
                     const std::int32_t single = triple - i;
                     *out = static_cast<std::uint8_t>(single - 1);
-                    CopyStretchMerging(out + 1, source + i, single);
+                    CopyStretchOver(out + 1, source + i, single);
                     out += single + (single > 0 ? 1 : 0);
                     const std::int32_t n = NextClearBit(masks.equal, triple) - triple + 1;
                     if (n <= kLongestRun) {
@@ -508,8 +496,8 @@ bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* 
             *out++ = static_cast<std::uint8_t>((1 - zeros) & 0xFF);
             *out++ = 0x00;
         }
-        // Past the cursor the node's storage is free; the coder may read it
-        // and write it back unchanged.
+        // Past the cursor the node's storage is free; the coder may spill
+        // into it.
         out += PackRunsWithin(VectorPath::kSse2, out, node.base + node.capacity, data + extent.first,
                               extent.last - extent.first + 1);
         *out++ = kEndOfLine;

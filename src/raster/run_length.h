@@ -20,9 +20,10 @@ std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std
 std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::uint8_t* source, std::int32_t count);
 
 // PackRunsOn for a destination with free room up to `limit` (null: none past
-// the code). The coder may read bytes of that room and write them back
-// unchanged, which lets it copy short literals without branching on their
-// length; the code and every byte past it come out as PackRuns leaves them.
+// the code). The coder may write scratch bytes into that room past its code,
+// which lets it copy short literals in whole blocks without branching on
+// their length; the code comes out as PackRuns writes it, and nothing at or
+// past `limit` is touched.
 std::int32_t PackRunsWithin(VectorPath path, std::uint8_t* destination, const std::uint8_t* limit,
                             const std::uint8_t* source, std::int32_t count);
 
@@ -33,7 +34,8 @@ inline std::int32_t WorstLineCodeBytes(std::int32_t lineBytes) {
 
 // Appends the line code of the extent's line at the node's cursor and counts
 // it in the open raster block's length. `reservedRows` empty rows must still
-// fit after it (the rest of the band). False, with the node unchanged, when
+// fit after it (the rest of the band). False, with the node's content and
+// length unchanged (its free room may hold scratch bytes), when
 // the block's payload would pass what its 16-bit length can carry.
 [[nodiscard]] bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* data,
                               std::int32_t reservedRows);

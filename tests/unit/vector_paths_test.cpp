@@ -1,8 +1,9 @@
 // The byte scans and the run coder on every vector path this machine runs
 // (portable, SSE2, AVX2), with and without free room past the code: all give
-// the bytes of a plain one-run-at-a-time coder and a plain byte loop, read
-// nothing outside their span and leave every byte past the code as it was.
-// Buffers are sized exactly, so the sanitizer build catches any stray access.
+// the bytes of a plain one-run-at-a-time coder and a plain byte loop and read
+// nothing outside their span; without room they write nothing past the code,
+// with room nothing past the room. Sources are sized exactly, so the
+// sanitizer build catches any stray read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,14 +82,18 @@ void ExpectAllPathsCode(const Bytes& span, std::size_t room, const std::string& 
         for (const bool withRoom : {false, true}) {
             // Exactly the span, on its own: a read past either end is caught.
             const Bytes source(span);
-            Bytes destination(want.size() + (withRoom ? room : 0), kUntouched);
-            const std::uint8_t* limit = withRoom ? destination.data() + destination.size() : nullptr;
+            // Without room the destination ends with the code; with room,
+            // guard bytes follow the room, which the coder may use as scratch.
+            constexpr std::size_t kGuard = 32;
+            const std::size_t end = want.size() + (withRoom ? room : 0);
+            Bytes destination(end + (withRoom ? kGuard : 0), kUntouched);
+            const std::uint8_t* limit = withRoom ? destination.data() + end : nullptr;
             const std::int32_t written = PackRunsWithin(path, destination.data(), limit, source.data(),
                                                         static_cast<std::int32_t>(source.size()));
             ASSERT_EQ(written, static_cast<std::int32_t>(want.size())) << (withRoom ? "with room" : "without room");
             ASSERT_EQ(Bytes(destination.begin(), destination.begin() + written), want);
-            for (std::size_t k = want.size(); k < destination.size(); ++k) {
-                ASSERT_EQ(destination[k], kUntouched) << "byte " << k << " past the code changed";
+            for (std::size_t k = withRoom ? end : want.size(); k < destination.size(); ++k) {
+                ASSERT_EQ(destination[k], kUntouched) << "byte " << k << " past " << (withRoom ? "the room" : "the code");
             }
         }
     }
@@ -174,7 +179,7 @@ TEST(VectorPaths, RunCoderAgreesOnWideLinesAndScarceRoom) {
         ExpectAllPathsCode(RunsOf(size, random, [&] { return random() % 8 == 0 ? 100 + random() % 300 : 1 + random() % 2; }),
                            64, "long runs among singles and pairs");
     }
-    // Room from none to more than the coder wants for its merged copies.
+    // Room from none to more than the coder wants for its block copies.
     const Bytes span = RunsOf(600, random, [&] { return 1 + random() % 5; });
     for (std::size_t room = 0; room <= 80; ++room) ExpectAllPathsCode(span, room, "short runs");
 }
