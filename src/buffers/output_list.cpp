@@ -30,21 +30,6 @@ void ClearCommandChain(OutputContext& context) {
     }
 }
 
-void ReleaseCommandNodes(OutputContext& context) {
-    BufferNode& head = context.commandChain;
-    BufferNode* node = head.ownedNext;
-    while (node != nullptr) {
-        BufferNode* following = node->ownedNext;
-        Release(node->base);
-        ReleaseBlock(node);
-        node = following;
-    }
-    head.next = nullptr;
-    head.ownedNext = nullptr;
-    head.savedLength = 0;
-    head.cursor = head.mark;
-}
-
 void BeginProducingCall(OutputContext& context) {
     context.activeList = context.outputList;
     RewindChain(context.commandChain);

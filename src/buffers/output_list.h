@@ -15,12 +15,9 @@ namespace inkband {
 bool HasFreeSegment(const OutputContext& context);
 
 // Empties every command node at the end of a call's life (OutputComplete).
-// Appended nodes are kept for the job: a call needs a node per command, and
-// reusing them keeps rows from allocating.
+// Appended nodes are kept for the job (OutputClose frees the whole chain): a
+// call needs a node per command, and reusing them keeps rows from allocating.
 void ClearCommandChain(OutputContext& context);
-
-// Releases every appended command node and empties the head (OutputClose).
-void ReleaseCommandNodes(OutputContext& context);
 
 // Start of a producing call, before its call-order check: the active list is
 // the context's list, the command chain is back at its saved content.

@@ -22,10 +22,7 @@ OutputContext* ContextOf(OutputContext** handle) { return handle != nullptr ? *h
 void ReleaseContextBlocks(OutputContext*& context) {
     Release(context->callState);
     inkband::ReleasePageBuffers(*context);
-    inkband::ReleaseCommandNodes(*context);
-    Release(context->commandChain.base);
-    context->commandChain.mark = nullptr;
-    context->commandChain.cursor = nullptr;
+    inkband::FreeChain(context->commandChain);
     Release(context->segments);
     Release(context->outputList);
     Release(context);

@@ -79,12 +79,12 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     EXPECT_EQ(FindFreeNode(head), third);
     EXPECT_EQ(LiveBlocks(), before + 4);
 
-    // OutputClose releases them; the head keeps its storage for the caller to free.
-    ReleaseCommandNodes(context);
+    // OutputClose frees the whole chain, the head's storage with the nodes.
+    FreeChain(head);
     EXPECT_EQ(head.ownedNext, nullptr);
     EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(head.cursor, head.mark);
-    EXPECT_EQ(LiveBlocks(), before);
+    EXPECT_EQ(LiveBlocks(), before - 1);
 }
 
 TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
