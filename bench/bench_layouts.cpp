@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "mode/layout_selection.h"
 #include "raster/level_split.h"
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "bands/producing_call.h"
+#include "job/call_rollback.h"
 #include "bench_layouts.h"
 #include "bench_registry.h"
 #include "generated_page.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "raster/ink_search.h"
 #include "raster/level_split.h"
 #include "raster/run_length.h"
 #include "raster/three_level.h"
-#include "raster/vector_path.h"
+#include "raster/line_kernels.h"
 
 namespace inkband::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "output_api.h"
 #include "platform/allocation.h"
 

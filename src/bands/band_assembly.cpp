@@ -1,12 +1,14 @@
 #include "bands/band_assembly.h"
 
+#include <algorithm>
+
+#include "bands/band_rows.h"
 #include "buffers/buffer_chain.h"
 #include "buffers/output_list.h"
 #include "commands/plane_lists.h"
 #include "commands/printer_commands.h"
 #include "commands/raster_block.h"
 #include "mode/layout_selection.h"
-#include "raster/run_length.h"
 
 namespace inkband {
 
@@ -17,20 +19,20 @@ void PadBand(OutputContext& context, PlaneState& plane) {
 
 namespace {
 
-std::int16_t SelectionAfter(std::int16_t selection, int plane, const LayoutFacts& facts) {
+BandSelection SelectionAfter(BandSelection selection, int plane, const LayoutFacts& facts) {
     if (selection == kSelectFull) return kSelectFull;
     if (plane == facts.kPlane) {
         if (selection == kSelectNone) return kSelectK;
-        return selection == kSelectLightK ? std::int16_t{kSelectBothK} : selection;
+        return selection == kSelectLightK ? kSelectBothK : selection;
     }
     if (plane == facts.lightKPlane) {
         if (selection == kSelectNone) return kSelectLightK;
-        return selection == kSelectK ? std::int16_t{kSelectBothK} : selection;
+        return selection == kSelectK ? kSelectBothK : selection;
     }
     return kSelectFull;
 }
 
-bool SendsPlane(std::int16_t selection, int plane, const LayoutFacts& facts) {
+bool SendsPlane(BandSelection selection, int plane, const LayoutFacts& facts) {
     switch (selection) {
         case kSelectK: return plane == facts.kPlane;
         case kSelectLightK: return plane == facts.lightKPlane;
@@ -39,17 +41,51 @@ bool SendsPlane(std::int16_t selection, int plane, const LayoutFacts& facts) {
     }
 }
 
+// A plane whose `rows` rows are all lone end-of-line codes carries no ink:
+// an inked row codes to three bytes or more, so the length field alone tells.
+bool BlockIsBlank(const BufferNode& block, std::int32_t rows) {
+    const std::int32_t length = RasterBlockLength(block);
+    return length == rows || length == 0;
+}
+
 }  // namespace
+
+BandSelection PendingBandSelection(const OutputContext& context) {
+    const LayoutFacts& facts = FactsOfLayout(context.layoutCode);
+    BandSelection selection = kSelectNone;
+    for (int i = 0; i < context.outPlaneCount; ++i) {
+        const PlaneState& plane = context.planes[i];
+        if (!BlockIsBlank(plane.chain, plane.pending.bandSlot + 1)) selection = SelectionAfter(selection, i, facts);
+    }
+    return selection;
+}
+
+BandSelection AddRowSelection(const OutputContext& context, BandSelection selection) {
+    const LayoutFacts& facts = FactsOfLayout(context.layoutCode);
+    for (int i = 0; i < context.outPlaneCount; ++i) {
+        if (context.planes[i].current.blank == kInk) selection = SelectionAfter(selection, i, facts);
+    }
+    return selection;
+}
+
+std::int32_t BandSegments(const OutputContext& context, BandSelection selection, std::int32_t pendingSkip,
+                          BandSelection lastSent) {
+    if (selection == kSelectNone) return 0;
+    const LayoutFacts& facts = FactsOfLayout(context.layoutCode);
+    std::int32_t segments = SkipCommandCount(pendingSkip);
+    if (selection != lastSent && PlaneListFor(selection, context.layoutCode).length > 0) ++segments;
+    for (int i = 0; i < context.outPlaneCount; ++i) {
+        if (SendsPlane(selection, i, facts)) ++segments;
+    }
+    return segments;
+}
 
 std::int16_t EmitBand(OutputContext& context) {
     const LayoutFacts& facts = FactsOfLayout(context.layoutCode);
-    std::int16_t selection = kSelectNone;
-    // A plane whose rows are all lone end-of-line codes carries no ink; the
-    // length field alone tells.
+    BandSelection selection = kSelectNone;
     for (int i = 0; i < context.outPlaneCount; ++i) {
         BufferNode& block = context.planes[i].chain;
-        const std::int32_t length = RasterBlockLength(block);
-        if (length == context.bandLines || length == 0) {
+        if (BlockIsBlank(block, context.bandLines)) {
             ResetRasterBlock(block);
         } else {
             selection = SelectionAfter(selection, i, facts);
@@ -76,22 +112,20 @@ std::int16_t EmitBand(OutputContext& context) {
     return OUTPUT_OK;
 }
 
-std::int16_t EmitPendingBands(OutputContext& context, std::int32_t limit) {
-    // Counted locally: a page without planes has no plane 0 to advance.
-    const std::int32_t first = context.planes[0].pending.band;
+std::int16_t EmitPendingBands(OutputContext& context, std::int64_t limit) {
+    // Counted locally and in 64 bits: a page without planes has no plane 0
+    // to advance, and the band after the last one an int32 row reaches does
+    // not fit an int32.
     std::int16_t result = OUTPUT_OK;
-    for (std::int32_t band = first; band < limit && result == OUTPUT_OK; ++band) {
+    for (std::int64_t band = context.planes[0].pending.band; band < limit && result == OUTPUT_OK; ++band) {
         result = EmitBand(context);
-        for (int i = 0; i < context.outPlaneCount; ++i) ++context.planes[i].pending.band;
     }
-    for (int i = 0; i < context.outPlaneCount; ++i) context.planes[i].pending.band = first;
     return result;
 }
 
 std::int16_t ChangeBand(OutputContext& context) {
     for (int i = 0; i < context.outPlaneCount; ++i) {
         BufferNode& carry = context.carry[i];
-        carry.mark = carry.base;
         carry.cursor = carry.base + carry.savedLength;
     }
     for (int i = 0; i < context.outPlaneCount; ++i) {
@@ -100,19 +134,19 @@ std::int16_t ChangeBand(OutputContext& context) {
         BufferNode& carry = context.carry[i];
         AppendEmptyRows(carry, plane.current.bandSlot);
         const std::int32_t rowsAfter = context.bandLines - 1 - plane.current.bandSlot;
-        if (!EncodeLine(plane.current, carry, context.workLines[i].data, rowsAfter)) return OUTPUT_BAD_ARGUMENT;
+        if (!EncodeLine(*context.kernels, plane.current, carry, context.workLines[i].data, rowsAfter)) {
+            return OUTPUT_BAD_ARGUMENT;
+        }
     }
     for (int i = 0; i < context.outPlaneCount; ++i) {
         context.carry[i].savedLength = ContentLength(context.carry[i]);
     }
 
-    const std::int32_t pendingBand = context.planes[0].pending.band;
-    const std::int32_t newBand = context.planes[0].current.band;
-    const std::int32_t limit = newBand < pendingBand + context.bandBufferCount ? newBand
-                                                                               : pendingBand + context.bandBufferCount;
+    const std::int64_t newBand = context.planes[0].current.band;
+    const std::int64_t limit = std::min(newBand, HeldBandsEnd(context));
     if (const std::int16_t result = EmitPendingBands(context, limit); result != OUTPUT_OK) return result;
-    const std::int32_t gap = newBand - limit;
-    if (gap > 0) return WriteSkip(context, gap);
+    const std::int64_t gap = newBand - limit;
+    if (gap > 0) return WriteSkip(context, static_cast<std::int32_t>(gap));
     return OUTPUT_OK;
 }
 

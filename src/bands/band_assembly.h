@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband {
 
@@ -15,12 +15,33 @@ void PadBand(OutputContext& context, PlaneState& plane);
 // as blank. OUTPUT_OK, or the code of a writer that failed.
 [[nodiscard]] std::int16_t EmitBand(OutputContext& context);
 
-// Emits the bands from plane 0's pending band up to `limit` (exclusive),
-// advancing every plane's pending band as it goes, then puts them back.
-[[nodiscard]] std::int16_t EmitPendingBands(OutputContext& context, std::int32_t limit);
+// One past the last band the page holds: the pending band and its buffers.
+inline std::int64_t HeldBandsEnd(const OutputContext& context) {
+    return std::int64_t{context.planes[0].pending.band} + context.bandBufferCount;
+}
+
+// Emits the bands from plane 0's pending band up to `limit` (exclusive).
+[[nodiscard]] std::int16_t EmitPendingBands(OutputContext& context, std::int64_t limit);
 
 // A row in a later band: completes the pending band, writes the new row into
 // the carry buffers, emits what is complete and skips the bands in between.
 [[nodiscard]] std::int16_t ChangeBand(OutputContext& context);
+
+// What sending a band costs, for deciding before anything is written whether
+// a row's segments fit one list.
+
+// The plane set of the pending band as it stands (its rows so far).
+BandSelection PendingBandSelection(const OutputContext& context);
+
+// The plane set of the row just taken in, from its `current` extents, added
+// to `selection`.
+BandSelection AddRowSelection(const OutputContext& context, BandSelection selection);
+
+// Segments EmitBand appends for a band of this plane set when `pendingSkip`
+// blank bands precede it: skip commands, a plane list when the set differs
+// from `lastSent`, the set of the band sent before, and a raster block per
+// plane sent. 0 for a blank band.
+std::int32_t BandSegments(const OutputContext& context, BandSelection selection, std::int32_t pendingSkip,
+                          BandSelection lastSent);
 
 }  // namespace inkband

@@ -19,7 +19,6 @@ bool InitialiseNode(BufferNode& node, std::int32_t capacity) {
                      : nullptr;
     node.next = nullptr;
     node.savedLength = 0;
-    node.mark = storage;
     node.cursor = storage;
     node.base = storage;
     node.capacity = storage != nullptr ? capacity : 0;
@@ -28,13 +27,11 @@ bool InitialiseNode(BufferNode& node, std::int32_t capacity) {
 
 void FreeChain(BufferNode& head) {
     Release(head.base);
-    head.mark = nullptr;
     head.cursor = nullptr;
     BufferNode* node = head.ownedNext;
     while (node != nullptr) {
         BufferNode* following = node->ownedNext;
         Release(node->base);
-        node->mark = nullptr;
         ReleaseBlock(node);
         node = following;
     }
@@ -47,7 +44,7 @@ void FreeChain(BufferNode& head) {
 BufferNode* FindFreeNode(BufferNode& head) {
     BufferNode* node = &head;
     for (;;) {
-        if (node->base != nullptr && node->mark == node->cursor) return node;
+        if (node->base != nullptr && node->cursor == node->base) return node;
         if (node->ownedNext == nullptr) return AppendNode(*node, kCommandNodeBytes);
         node = node->ownedNext;
     }
@@ -71,7 +68,6 @@ void RewindChain(BufferNode& head) {
     BufferNode* previous = nullptr;
     for (BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
         if (previous != nullptr) previous->next = node;
-        node->mark = node->base;
         node->cursor = node->base != nullptr ? node->base + node->savedLength : nullptr;
         previous = node;
     }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband {
 
@@ -36,7 +36,7 @@ void RecordSavedLengths(BufferNode& head);
 bool InitialiseNode(BufferNode& node, std::int32_t capacity);
 
 inline std::int32_t ContentLength(const BufferNode& node) {
-    return static_cast<std::int32_t>(node.cursor - node.mark);
+    return static_cast<std::int32_t>(node.cursor - node.base);
 }
 
 }  // namespace inkband

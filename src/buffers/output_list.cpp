@@ -6,13 +6,13 @@
 namespace inkband {
 
 bool HasFreeSegment(const OutputContext& context) {
-    const std::int16_t count = context.activeList->count;
+    const std::int16_t count = context.outputList->count;
     return count >= 0 && count < kSegmentCapacity;
 }
 
 std::int16_t AppendSegment(OutputContext& context, const BufferNode& node) {
     if (!HasFreeSegment(context)) return OUTPUT_BAD_ARGUMENT;
-    OutputList& list = *context.activeList;
+    OutputList& list = *context.outputList;
     OutputSegment& entry = list.entryBlock[list.count];
     entry.data = node.base;
     entry.length = static_cast<std::uint16_t>(ContentLength(node));
@@ -25,15 +25,13 @@ void ClearCommandChain(OutputContext& context) {
     // calls find their command nodes without allocating.
     for (BufferNode* node = &context.commandChain; node != nullptr; node = node->ownedNext) {
         node->savedLength = 0;
-        node->mark = node->base;
         node->cursor = node->base;
     }
 }
 
 void BeginProducingCall(OutputContext& context) {
-    context.activeList = context.outputList;
     RewindChain(context.commandChain);
-    context.activeList->entryBlock = context.segments;
+    context.outputList->entryBlock = context.segments;
 }
 
 }  // namespace inkband

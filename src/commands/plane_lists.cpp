@@ -33,7 +33,7 @@ constexpr std::int32_t kListHeaderBytes = 5;
 
 }  // namespace
 
-PlaneListBytes PlaneListFor(std::int16_t selection, std::int16_t layoutCode) {
+PlaneListBytes PlaneListFor(BandSelection selection, std::int16_t layoutCode) {
     switch (selection) {
         case kSelectK: return ListOf(kListK);
         case kSelectLightK: return ListOf(kListLightK);

@@ -47,11 +47,11 @@ std::int16_t WritePageHeader(OutputContext& context) {
                                      0x1B, 0x28, 0x4A, 0x01, 0x00,
                                      static_cast<std::uint8_t>(context.bandLines & 0xFF)};
     const std::int16_t result = SendCommand(context, header, sizeof header);
-    if (result == OUTPUT_OK) context.activeList->entries = context.segments;
+    if (result == OUTPUT_OK) context.outputList->entries = context.segments;
     return result;
 }
 
-std::int16_t WritePlaneList(OutputContext& context, std::int16_t selection) {
+std::int16_t WritePlaneList(OutputContext& context, BandSelection selection) {
     const PlaneListBytes list = PlaneListFor(selection, context.layoutCode);
     if (list.length == 0) return OUTPUT_OK;
     return SendCommand(context, list.bytes, list.length);

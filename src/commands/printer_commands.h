@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband {
 
@@ -24,7 +24,7 @@ std::int32_t BuildSkipCommand(std::int16_t count, std::uint8_t* destination);
 [[nodiscard]] std::int16_t WritePageHeader(OutputContext& context);
 
 // The plane list for a band selection: 1 "K", 2 "k", 3 "Kk", 4 the layout's full list.
-[[nodiscard]] std::int16_t WritePlaneList(OutputContext& context, std::int16_t selection);
+[[nodiscard]] std::int16_t WritePlaneList(OutputContext& context, BandSelection selection);
 
 // The form feed byte 0C.
 [[nodiscard]] std::int16_t WriteFormFeed(OutputContext& context);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband {
 
@@ -12,26 +12,23 @@ constexpr std::int32_t kRasterHeaderBytes = 5;
 constexpr std::int32_t kMaxRasterPayload = 0xFFFF;
 
 inline std::int32_t RasterBlockLength(const BufferNode& node) {
-    return node.mark[3] | (node.mark[4] << 8);
+    return node.base[3] | (node.base[4] << 8);
 }
 
 inline void SetRasterBlockLength(BufferNode& node, std::int32_t length) {
-    node.mark[3] = static_cast<std::uint8_t>(length & 0xFF);
-    node.mark[4] = static_cast<std::uint8_t>((length >> 8) & 0xFF);
+    node.base[3] = static_cast<std::uint8_t>(length & 0xFF);
+    node.base[4] = static_cast<std::uint8_t>((length >> 8) & 0xFF);
 }
 
 inline void AddToRasterBlockLength(BufferNode& node, std::int32_t added) {
     SetRasterBlockLength(node, RasterBlockLength(node) + added);
 }
 
-// Writes the empty block 1B 28 46 00 00 at the node's mark; cursor after it.
+// Writes the empty block 1B 28 46 00 00 at the node's base; cursor after it.
 void WriteEmptyRasterBlock(BufferNode& node);
 
-// Keeps the envelope, drops the payload: length 0, cursor at mark + 5.
+// Keeps the envelope, drops the payload: length 0, cursor at base + 5.
 void ResetRasterBlock(BufferNode& node);
-
-// Appends `rows` end-of-line codes (empty rows) and counts them in the length.
-void AppendEmptyRows(BufferNode& node, std::int32_t rows);
 
 // After a rewind the cursor is back at the saved content; makes the length
 // field agree with it again.

@@ -1,32 +1,15 @@
-// The ten exported functions. Each checks its arguments, then hands the work
-// to the part of the module that owns it. None of them throws.
+// The ten exported functions. Each checks the arguments the host passes and
+// hands the work to the job layer. None of them throws.
 #include "output_api.h"
 
-#include "bands/page_end.h"
-#include "buffers/buffer_chain.h"
-#include "buffers/output_list.h"
-#include "interface/call_order.h"
-#include "mode/page_setup.h"
-#include "platform/allocation.h"
-#include "raster/line_intake.h"
-
-using inkband::Release;
+#include "job/job_lifetime.h"
+#include "job/job_setup.h"
+#include "job/page_end.h"
+#include "job/row_call.h"
 
 namespace {
 
-constexpr std::int32_t kSegmentArrayBytes = inkband::kSegmentCapacity * static_cast<std::int32_t>(sizeof(OutputSegment));
-static_assert(kSegmentArrayBytes == 1728, "the segment array holds 108 entries of 16 bytes");
-
 OutputContext* ContextOf(OutputContext** handle) { return handle != nullptr ? *handle : nullptr; }
-
-void ReleaseContextBlocks(OutputContext*& context) {
-    Release(context->callState);
-    inkband::ReleasePageBuffers(*context);
-    inkband::FreeChain(context->commandChain);
-    Release(context->segments);
-    Release(context->outputList);
-    Release(context);
-}
 
 }  // namespace
 
@@ -34,25 +17,8 @@ extern "C" {
 
 int32_t OutputOpen(OutputContext** handle) {
     if (handle == nullptr) return OUTPUT_OPEN_FAILED;
-    *handle = nullptr;
-    auto* context = static_cast<OutputContext*>(inkband::AllocateZeroed(sizeof(OutputContext)));
-    if (context == nullptr) return OUTPUT_OPEN_FAILED;
-    context->outputList = static_cast<OutputList*>(inkband::AllocateZeroed(sizeof(OutputList)));
-    context->activeList = context->outputList;
-    context->segments = static_cast<OutputSegment*>(inkband::AllocateZeroed(kSegmentArrayBytes));
-    const bool commandStorage = context->outputList != nullptr && context->segments != nullptr &&
-                                inkband::InitialiseNode(context->commandChain, inkband::kCommandNodeBytes);
-    if (commandStorage) {
-        context->callState = static_cast<CallState*>(inkband::AllocateZeroed(sizeof(CallState)));
-    }
-    if (context->callState == nullptr) {
-        ReleaseContextBlocks(context);
-        return OUTPUT_OPEN_FAILED;
-    }
-    context->callState->state = 1;
-    context->callState->variant = 0;
-    *handle = context;
-    return OUTPUT_OPEN_OK;
+    *handle = inkband::OpenJob();
+    return *handle != nullptr ? OUTPUT_OPEN_OK : OUTPUT_OPEN_FAILED;
 }
 
 int16_t OutputInit(void) { return OUTPUT_BAD_ARGUMENT; }
@@ -72,13 +38,7 @@ int16_t OutputInitPart(OutputContext** handle, const void* setup) {
 int16_t OutputProduce(OutputContext** handle) {
     OutputContext* context = ContextOf(handle);
     if (context == nullptr) return OUTPUT_BAD_ARGUMENT;
-    const int16_t result = inkband::CheckCall(&context->callState, inkband::kCallProduce);
-    if (result != OUTPUT_OK) return result;
-    // Nothing was produced, so the OutputComplete that must follow has
-    // nothing to recycle, whatever an earlier call left in lastAction.
-    context->lastAction = inkband::kActionNone;
-    inkband::AdvanceCall(&context->callState, inkband::kCallProduce);
-    return OUTPUT_OK;
+    return inkband::ProduceWithoutRow(*context);
 }
 
 int16_t OutputProduceTwo(OutputContext** handle, RasterLine* line, OutputList** listOut) {
@@ -108,7 +68,7 @@ int16_t OutputFormFeed(OutputContext** handle, OutputList** listOut, int32_t fee
 void OutputClose(OutputContext** handle) {
     OutputContext* context = ContextOf(handle);
     if (context == nullptr) return;
-    ReleaseContextBlocks(context);
+    inkband::CloseJob(context);
     *handle = nullptr;
 }
 

@@ -3,8 +3,7 @@
 #include <array>
 
 #include "raster/ink_search.h"
-#include "raster/row_placement.h"
-#include "raster/vector_support.h"
+#include "raster/kernel_entries.h"
 
 namespace inkband {
 
@@ -33,6 +32,8 @@ constexpr std::uint8_t CodeOf(const LevelTable& table, int level, int codeBits) 
     return static_cast<std::uint8_t>(code & ((1 << codeBits) - 1));
 }
 
+}  // namespace
+
 // For every input byte (two 4-bit pixels), the output bits of its two pixels:
 // a whole byte on a 4-bit plane, the top nibble's worth (two 2-bit codes, in
 // the low four bits) on a 2-bit plane. The vector paths look the two pixels
@@ -43,6 +44,8 @@ struct PlaneCodes {
     std::array<std::uint8_t, 16> high;
     std::array<std::uint8_t, 16> low;
 };
+
+namespace {
 
 using LayoutCodes = std::array<PlaneCodes, kSplitOutputPlanes>;
 
@@ -84,6 +87,8 @@ const LayoutCodes& CodesOfLayout(std::int16_t layoutCode) {
 
 constexpr std::int16_t kInputShift = 1;  // both split layouts take 4-bit input planes
 
+}  // namespace
+
 // The conversion kernels. On a 4-bit plane output byte i is the code of input
 // byte i (n bytes); on a 2-bit plane output byte k holds the codes of input
 // bytes 2k and 2k + 1 (n output bytes from 2n input bytes).
@@ -97,6 +102,8 @@ void ConvertTwoBitPortable(const PlaneCodes& codes, const std::uint8_t* input, s
         output[k] = static_cast<std::uint8_t>(codes.bytes[input[2 * k]] << 4 | codes.bytes[input[2 * k + 1]]);
     }
 }
+
+namespace {
 
 // The vector kernels go a step of Step::kBytes output bytes at a time, and
 // end with the last whole step again, flush with the end: its bytes come out
@@ -149,6 +156,8 @@ struct Ssse3Step {
     }
 };
 
+}  // namespace
+
 INKBAND_TARGET_SSSE3 void ConvertFourBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
                                                std::uint8_t* output, std::int32_t n) {
     if (n < Ssse3Step::kBytes) return ConvertFourBitPortable(codes, input, output, n);
@@ -160,6 +169,8 @@ INKBAND_TARGET_SSSE3 void ConvertTwoBitSsse3(const PlaneCodes& codes, const std:
     if (n < Ssse3Step::kBytes) return ConvertTwoBitPortable(codes, input, output, n);
     TwoBitSteps<Ssse3Step>(codes, input, output, n);
 }
+
+namespace {
 #endif
 
 #if INKBAND_HAS_AVX2
@@ -195,6 +206,8 @@ struct Avx2Step {
     }
 };
 
+}  // namespace
+
 INKBAND_TARGET_AVX2 void ConvertFourBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
                                             std::int32_t n) {
     if (n < Avx2Step::kBytes) return ConvertFourBitSsse3(codes, input, output, n);
@@ -206,41 +219,18 @@ INKBAND_TARGET_AVX2 void ConvertTwoBitAvx2(const PlaneCodes& codes, const std::u
     if (n < Avx2Step::kBytes) return ConvertTwoBitSsse3(codes, input, output, n);
     TwoBitSteps<Avx2Step>(codes, input, output, n);
 }
-#endif
 
-using Kernel = void (*)(const PlaneCodes&, const std::uint8_t*, std::uint8_t*, std::int32_t);
-
-// What the split uses: the widest path the processor runs, for spans long
-// enough to fill its vectors.
-void ConvertFourBit(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
-#if INKBAND_HAS_AVX2
-    if (n >= 32 && ProcessorHasAvx2()) return ConvertFourBitAvx2(codes, input, output, n);
+namespace {
 #endif
-#if INKBAND_HAS_SSSE3
-    if (n >= 16 && ProcessorHasSsse3()) return ConvertFourBitSsse3(codes, input, output, n);
-#endif
-    ConvertFourBitPortable(codes, input, output, n);
-}
-
-void ConvertTwoBit(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
-#if INKBAND_HAS_AVX2
-    if (n >= 32 && ProcessorHasAvx2()) return ConvertTwoBitAvx2(codes, input, output, n);
-#endif
-#if INKBAND_HAS_SSSE3
-    if (n >= 16 && ProcessorHasSsse3()) return ConvertTwoBitSsse3(codes, input, output, n);
-#endif
-    ConvertTwoBitPortable(codes, input, output, n);
-}
 
 // Converts input bytes [first, last] into the output line at 2^outShift
 // pixels per byte; output pixels stay exactly as far from the line start. On
 // a 2-bit plane an output byte half covered by the span gets zero for the
 // input byte outside it, which is not read.
-template <Kernel FourBit, Kernel TwoBit>
-void ConvertSpan(const PlaneCodes& codes, const std::uint8_t* input, std::int32_t first, std::int32_t last,
-                 std::uint8_t* output, std::int16_t outShift) {
+void ConvertSpan(const LineKernels& kernels, const PlaneCodes& codes, const std::uint8_t* input, std::int32_t first,
+                 std::int32_t last, std::uint8_t* output, std::int16_t outShift) {
     if (outShift == kInputShift) {
-        FourBit(codes, input + first, output + first, last - first + 1);
+        kernels.convertFourBit(codes, input + first, output + first, last - first + 1);
         return;
     }
     if ((first & 1) != 0) {
@@ -251,24 +241,18 @@ void ConvertSpan(const PlaneCodes& codes, const std::uint8_t* input, std::int32_
         output[last >> 1] = static_cast<std::uint8_t>(codes.bytes[input[last]] << 4);
         --last;
     }
-    if (last > first) TwoBit(codes, input + first, output + (first >> 1), (last - first + 1) >> 1);
+    if (last > first) kernels.convertTwoBit(codes, input + first, output + (first >> 1), (last - first + 1) >> 1);
 }
-
-// Non-zero bytes of a line: [first, last], none when first > last.
-struct ByteSpan {
-    std::int32_t first;
-    std::int32_t last;
-};
 
 // Clears the pixels outside the inked span in its two edge bytes, and the
 // whole bytes before the one holding `left`. Returns the non-zero bytes among
 // the first `inputBytes` afterwards.
-ByteSpan CleanInputLine(PlaneLine& in, std::int32_t inputBytes) {
+ByteSpan CleanInputLine(const LineKernels& kernels, PlaneLine& in, std::int32_t inputBytes) {
     const std::int16_t bits = 8 >> kInputShift;
     std::int16_t spanLeft = in.left;
     std::int16_t spanCount = static_cast<std::int16_t>(in.right - in.trim - in.left);
     std::uint8_t edge[2];
-    const std::int16_t found = MaskEdgeBytes(in.data, bits, &spanLeft, &spanCount, edge);
+    const std::int16_t found = MaskEdgeBytes(kernels, in.data, bits, &spanLeft, &spanCount, edge);
     if (found == 0 && edge[0] != 0) in.data[spanLeft] = edge[0];
     if (found == 0 && edge[1] != 0) in.data[spanLeft + spanCount + 1] = edge[1];
     const std::int32_t leftByte = static_cast<std::int32_t>(in.left) >> kInputShift;
@@ -277,8 +261,8 @@ ByteSpan CleanInputLine(PlaneLine& in, std::int32_t inputBytes) {
     const std::int32_t endByte = inputBytes - 1;
     if (endByte < 0) return {0, -1};
     if (found != 0) {
-        const std::int32_t first = FirstNonZeroByte(in.data, 0, endByte);
-        return {first, first > endByte ? -1 : LastNonZeroByte(in.data, first, endByte)};
+        const std::int32_t first = kernels.firstNonZero(in.data, 0, endByte);
+        return {first, first > endByte ? -1 : kernels.lastNonZero(in.data, first, endByte)};
     }
     // The range's pixels are zero outside the inked span, and the bytes before
     // `leftByte` are now. Only the two end bytes can add pixels from outside
@@ -302,82 +286,49 @@ const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane) {
     return layoutCode == 7 ? kLayout7[plane] : kLayout10[plane];
 }
 
-void ConvertLevelsOn(VectorPath path, std::int16_t layoutCode, int plane, const std::uint8_t* input,
-                     std::int32_t first, std::int32_t last, std::uint8_t* output) {
+void ConvertLevels(const LineKernels& kernels, std::int16_t layoutCode, int plane, const std::uint8_t* input,
+                   std::int32_t first, std::int32_t last, std::uint8_t* output) {
     if (first > last) return;
-    const PlaneCodes& codes = CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)];
-    const std::int16_t outShift = OutShiftTable[plane];
-    switch (VectorPathAvailable(path) ? path : VectorPath::kPortable) {
-#if INKBAND_HAS_AVX2
-        case VectorPath::kAvx2:
-            return ConvertSpan<ConvertFourBitAvx2, ConvertTwoBitAvx2>(codes, input, first, last, output, outShift);
-#endif
-#if INKBAND_HAS_SSSE3
-        case VectorPath::kSsse3:
-            return ConvertSpan<ConvertFourBitSsse3, ConvertTwoBitSsse3>(codes, input, first, last, output, outShift);
-#endif
-        default:
-            return ConvertSpan<ConvertFourBitPortable, ConvertTwoBitPortable>(codes, input, first, last, output,
-                                                                              outShift);
-    }
+    ConvertSpan(kernels, CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)], input, first, last, output,
+                OutShiftTable[plane]);
 }
 
-void SplitLevels(OutputContext& context, RasterLine& line) {
-    const LayoutCodes& layoutCodes = CodesOfLayout(context.layoutCode);
-    for (int input = 0; input < context.inPlaneCount && input < kSplitInputPlanes; ++input) {
-        PlaneLine& in = line.planeLines[input];
-        const int outputs[2] = {input, input + kSplitInputPlanes};
-        for (const int j : outputs) {
-            context.workLines[j].right = in.right;
-            context.workLines[j].left = in.left;
-            context.workLines[j].trim = in.trim;
-        }
-        if (in.data == nullptr || in.left == in.right) {
-            for (const int j : outputs) PlaceBlankLine(context, context.planes[j].current, line.row);
-            continue;
-        }
-        const std::int32_t pixels = static_cast<std::int32_t>(in.right) - in.trim;
-        const std::int32_t inputBytes = ((pixels - 1) >> kInputShift) + 1;
-        const ByteSpan inked = CleanInputLine(in, inputBytes);
+SplitInput CleanSplitInput(const LineKernels& kernels, PlaneLine& in) {
+    const std::int32_t pixels = static_cast<std::int32_t>(in.right) - in.trim;
+    const std::int32_t inputBytes = ((pixels - 1) >> kInputShift) + 1;
+    return {pixels, inputBytes, CleanInputLine(kernels, in, inputBytes)};
+}
 
-        for (const int j : outputs) {
-            PlaneLine& work = context.workLines[j];
-            LineExtent& current = context.planes[j].current;
-            const std::int16_t outShift = context.planes[j].outPixelShift;
-            const std::int32_t pixelsPerByte = 1 << outShift;
-            std::int32_t outBytes = inputBytes >> (outShift - kInputShift);
-            if (pixels % pixelsPerByte != 0) ++outBytes;
-            work.left = 0;
-            work.trim = 0;
-            // The declared width can pass 32767 only by the always-zero byte
-            // that rounding adds, so capping it drops no ink.
-            const std::int32_t declared = outBytes * pixelsPerByte;
-            work.right = static_cast<std::int16_t>(declared > 32767 ? 32767 : declared);
-            if (work.data == nullptr || inked.first > inked.last) {
-                PlaceBlankLine(context, current, line.row);
-                continue;
-            }
-            // Only the span is converted: around it the line is blank by
-            // definition, and the coder reads nothing outside the extent.
-            const std::int32_t spanFirst = inked.first >> (outShift - kInputShift);
-            const std::int32_t spanLast = inked.last >> (outShift - kInputShift);
-            ConvertSpan<ConvertFourBit, ConvertTwoBit>(layoutCodes[static_cast<std::size_t>(j)], in.data, inked.first,
-                                                       inked.last, work.data, outShift);
-            // Codes can be 0 for non-zero levels, so the ink is sought again,
-            // but only where the conversion wrote. The span lies within the
-            // declared width, even a capped one, and the line is blank around
-            // it: the extent is the one the whole line has.
-            const std::int32_t found = FirstNonZeroByte(work.data, spanFirst, spanLast);
-            if (found > spanLast) {
-                PlaceBlankLine(context, current, line.row);
-                continue;
-            }
-            current.blank = kInk;
-            current.first = found;
-            current.last = LastNonZeroByte(work.data, found, spanLast);
-            PlaceRow(context, current, line.row);
-        }
-    }
+InkState SplitIntoPlane(const LineKernels& kernels, std::int16_t layoutCode, int plane, const PlaneLine& in,
+                        const SplitInput& input, PlaneLine& work, std::int32_t& first, std::int32_t& last) {
+    first = 0;
+    last = 0;
+    const std::int16_t outShift = OutShiftTable[plane];
+    const std::int32_t pixelsPerByte = 1 << outShift;
+    std::int32_t outBytes = input.inputBytes >> (outShift - kInputShift);
+    if (input.pixels % pixelsPerByte != 0) ++outBytes;
+    work.left = 0;
+    work.trim = 0;
+    // The declared width can pass 32767 only by the always-zero byte that
+    // rounding adds, so capping it drops no ink.
+    const std::int32_t declared = outBytes * pixelsPerByte;
+    work.right = static_cast<std::int16_t>(declared > 32767 ? 32767 : declared);
+    if (work.data == nullptr || input.inked.first > input.inked.last) return kNoInk;
+    // Only the span is converted: around it the line is blank by definition,
+    // and the coder reads nothing outside the extent.
+    const std::int32_t spanFirst = input.inked.first >> (outShift - kInputShift);
+    const std::int32_t spanLast = input.inked.last >> (outShift - kInputShift);
+    ConvertSpan(kernels, CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)], in.data, input.inked.first,
+                input.inked.last, work.data, outShift);
+    // Codes can be 0 for non-zero levels, so the ink is sought again, but
+    // only where the conversion wrote. The span lies within the declared
+    // width, even a capped one, and the line is blank around it: the extent
+    // is the one the whole line has.
+    const std::int32_t found = kernels.firstNonZero(work.data, spanFirst, spanLast);
+    if (found > spanLast) return kNoInk;
+    first = found;
+    last = kernels.lastNonZero(work.data, found, spanLast);
+    return kInk;
 }
 
 }  // namespace inkband

@@ -3,8 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "commands/raster_block.h"
-#include "raster/vector_support.h"
+#include "raster/kernel_entries.h"
 
 namespace inkband {
 namespace {
@@ -443,7 +442,12 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const
     return static_cast<std::int32_t>(out - destination);
 }
 
-std::int32_t PackRunsPortable(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
+}  // namespace
+
+std::int32_t PackRunsPortable(std::uint8_t* destination, const std::uint8_t* limit, const std::uint8_t* source,
+                              std::int32_t count) {
+    // Whole-block copies into free room are a vector path's business.
+    static_cast<void>(limit);
     return PackRunsWith<PortableScan, false>(destination, nullptr, source, count);
 }
 
@@ -455,74 +459,33 @@ std::int32_t PackRunsSse2(std::uint8_t* destination, const std::uint8_t* limit, 
 }
 #endif
 
-
-}  // namespace
-
-// The coder has no AVX2 variant: wider blocks did not code faster, the run
-// masks are built 64 bytes at a time either way.
-std::int32_t PackRunsWithin(VectorPath path, std::uint8_t* destination, const std::uint8_t* limit,
-                            const std::uint8_t* source, std::int32_t count) {
+std::int32_t PackRuns(const LineKernels& kernels, std::uint8_t* destination, const std::uint8_t* limit,
+                      const std::uint8_t* source, std::int32_t count) {
     if (count < kShortSpan) return PackShortSpan(destination, source, count);
-#if INKBAND_HAS_SSE2
-    if (path != VectorPath::kPortable) return PackRunsSse2(destination, limit, source, count);
-#endif
-    (void)path;
-    (void)limit;
-    return PackRunsPortable(destination, source, count);
+    return kernels.packRuns(destination, limit, source, count);
 }
 
-std::int32_t PackRunsOn(VectorPath path, std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
-    return PackRunsWithin(path, destination, nullptr, source, count);
-}
-
-std::int32_t PackRuns(std::uint8_t* destination, const std::uint8_t* source, std::int32_t count) {
-    return PackRunsWithin(VectorPath::kSse2, destination, nullptr, source, count);
-}
-
-bool EncodeLine(const LineExtent& extent, BufferNode& node, const std::uint8_t* data, std::int32_t reservedRows) {
-    std::uint8_t* const start = node.cursor;
-    std::uint8_t* out = start;
-    if (extent.blank == 1) {
+std::int32_t CodeLine(const LineKernels& kernels, std::uint8_t* destination, const std::uint8_t* limit,
+                      const std::uint8_t* data, std::int32_t first, std::int32_t last, InkState blank) {
+    std::uint8_t* out = destination;
+    if (blank == kNoInk) {
         *out++ = kEndOfLine;
-    } else {
-        // Leading blank bytes are coded from the extent, never read.
-        std::int32_t zeros = extent.first;
-        if (zeros > 0) {
-            while (zeros > kLongestRun) {
-                *out++ = kLongestRepeat;
-                *out++ = 0x00;
-                zeros -= kLongestRun;
-            }
-            *out++ = static_cast<std::uint8_t>((1 - zeros) & 0xFF);
+        return 1;
+    }
+    // Leading blank bytes are coded from the extent, never read.
+    std::int32_t zeros = first;
+    if (zeros > 0) {
+        while (zeros > kLongestRun) {
+            *out++ = kLongestRepeat;
             *out++ = 0x00;
+            zeros -= kLongestRun;
         }
-        // Past the cursor the node's storage is free; the coder may spill
-        // into it.
-        out += PackRunsWithin(VectorPath::kSse2, out, node.base + node.capacity, data + extent.first,
-                              extent.last - extent.first + 1);
-        *out++ = kEndOfLine;
+        *out++ = static_cast<std::uint8_t>((1 - zeros) & 0xFF);
+        *out++ = 0x00;
     }
-    const std::int32_t written = static_cast<std::int32_t>(out - start);
-    if (RasterBlockLength(node) + written + reservedRows > kMaxRasterPayload) return false;
-    node.cursor = out;
-    AddToRasterBlockLength(node, written);
-    return true;
-}
-
-bool AppendRow(OutputContext& context) {
-    for (int p = 0; p < context.outPlaneCount; ++p) {
-        PlaneState& plane = context.planes[p];
-        BufferNode& node = plane.chain;  // one band buffer per plane
-        const std::int32_t skipped = plane.current.bandSlot - 1 - plane.pending.bandSlot;
-        if (skipped > 0) {
-            if (RasterBlockLength(node) + skipped > kMaxRasterPayload) return false;
-            AppendEmptyRows(node, skipped);
-            plane.pending.bandSlot = static_cast<std::int16_t>(plane.current.bandSlot - 1);
-        }
-        const std::int32_t rowsAfter = context.bandLines - 1 - plane.current.bandSlot;
-        if (!EncodeLine(plane.current, node, context.workLines[p].data, rowsAfter)) return false;
-    }
-    return true;
+    out += PackRuns(kernels, out, limit, data + first, last - first + 1);
+    *out++ = kEndOfLine;
+    return static_cast<std::int32_t>(out - destination);
 }
 
 }  // namespace inkband

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "raster/ink_search.h"
-#include "raster/vector_support.h"
+#include "raster/kernel_entries.h"
 
 namespace inkband {
 
@@ -113,11 +113,11 @@ struct Avx2Step {
 // In place: a step reads all its bytes before it stores, and stores below
 // the first byte the next step reads (j + 16 <= d + 20 for every d), so
 // output never overtakes input.
-template <typename Step>
+template <typename Step, FirstNonZeroKernel kScan>
 INKBAND_ALWAYS_INLINE void PackSteps(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j) {
     while (d + Step::kReadBytes <= n) {
         if (Step::Blank(data + d)) {
-            const std::int32_t ink = FirstNonZeroByte(data, d, n - 1);
+            const std::int32_t ink = kScan(data, d, n - 1);
             const std::int32_t resume = ink - ink % kChunkInputBytes;
             const std::int32_t end = resume / kChunkInputBytes * kChunkGroups;
             // Output bytes from d on hold blank input already.
@@ -133,23 +133,30 @@ INKBAND_ALWAYS_INLINE void PackSteps(std::uint8_t* data, std::int32_t n, std::in
     }
 }
 
-// The step loops compiled for their instruction sets, so that the steps
-// inline into them.
+}  // namespace
+
+// Each path packs as many steps as its widest vectors take, then hands the
+// rest to the next narrower steps; the step loops are compiled for their
+// instruction sets so that the steps inline into them.
+void PackThreeStepsPortable(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j) {
+    PackSteps<PortableStep, FirstNonZeroPortable>(data, n, d, j);
+}
+
 #if INKBAND_HAS_SSSE3
-INKBAND_TARGET_SSSE3 void PackStepsSsse3(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j) {
-    PackSteps<Ssse3Step>(data, n, d, j);
+INKBAND_TARGET_SSSE3 void PackThreeStepsSsse3(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j) {
+    PackSteps<Ssse3Step, FirstNonZeroSse2>(data, n, d, j);
+    PackSteps<PortableStep, FirstNonZeroSse2>(data, n, d, j);
 }
 #endif
 
 #if INKBAND_HAS_AVX2
-INKBAND_TARGET_AVX2 void PackStepsAvx2(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j) {
-    PackSteps<Avx2Step>(data, n, d, j);
+INKBAND_TARGET_AVX2 void PackThreeStepsAvx2(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j) {
+    PackSteps<Avx2Step, FirstNonZeroAvx2>(data, n, d, j);
+    PackThreeStepsSsse3(data, n, d, j);
 }
 #endif
 
-}  // namespace
-
-void PackThreeLevelOn(VectorPath path, PlaneLine& line, std::int16_t pixelShift) {
+void PackThreeLevel(const LineKernels& kernels, PlaneLine& line, std::int16_t pixelShift) {
     std::uint8_t* data = line.data;
     const std::int32_t leadingBytes = static_cast<std::int32_t>(line.left) >> pixelShift;
     ZeroBytes(data, leadingBytes);
@@ -160,7 +167,7 @@ void PackThreeLevelOn(VectorPath path, PlaneLine& line, std::int16_t pixelShift)
     // Input bytes before the first inked one are zero, and so are the groups
     // made of them, already in place: packing starts at that byte's chunk.
     // A line without ink is all zero and packs to zero bytes where it lies.
-    const std::int32_t firstInk = leadingBytes < n ? FirstNonZeroByte(data, leadingBytes, n - 1) : n;
+    const std::int32_t firstInk = leadingBytes < n ? kernels.firstNonZero(data, leadingBytes, n - 1) : n;
     if (firstInk >= n) {
         const std::int32_t packedBytes = n - n / kChunkInputBytes;
         line.right = static_cast<std::int16_t>(packedBytes << pixelShift);
@@ -171,15 +178,7 @@ void PackThreeLevelOn(VectorPath path, PlaneLine& line, std::int16_t pixelShift)
     std::int32_t d = firstInk - firstInk % kChunkInputBytes;
     std::int32_t j = d / kChunkInputBytes * kChunkGroups;
     const std::int32_t firstGroups = j;
-#if INKBAND_HAS_AVX2
-    if (path == VectorPath::kAvx2 && ProcessorHasAvx2()) PackStepsAvx2(data, n, d, j);
-#endif
-#if INKBAND_HAS_SSSE3
-    if (path != VectorPath::kPortable && path != VectorPath::kSse2 && ProcessorHasSsse3()) {
-        PackStepsSsse3(data, n, d, j);
-    }
-#endif
-    PackSteps<PortableStep>(data, n, d, j);
+    kernels.packThreeSteps(data, n, d, j);
     int shift = 6;
     while (d < n) {
         const std::uint32_t window = (static_cast<std::uint32_t>(data[d]) << 8) | (d + 1 < n ? data[d + 1] : 0u);
@@ -192,14 +191,10 @@ void PackThreeLevelOn(VectorPath path, PlaneLine& line, std::int16_t pixelShift)
             d += 1;
         }
     }
-    const std::int32_t k = FirstNonZeroByte(data, firstGroups, j - 1);
+    const std::int32_t k = kernels.firstNonZero(data, firstGroups, j - 1);
     line.right = static_cast<std::int16_t>(j << pixelShift);
     line.left = static_cast<std::int16_t>(k << pixelShift);
     line.trim = 0;
-}
-
-void PackThreeLevel(PlaneLine& line, std::int16_t pixelShift) {
-    PackThreeLevelOn(ProcessorHasAvx2() ? VectorPath::kAvx2 : VectorPath::kSsse3, line, pixelShift);
 }
 
 }  // namespace inkband

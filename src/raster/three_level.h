@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "output_api.h"
-#include "raster/vector_path.h"
+#include "raster/line_kernels.h"
 
 namespace inkband {
 
@@ -32,10 +32,6 @@ inline constexpr std::array<std::uint8_t, 1024> threeLevelTable = BuildThreeLeve
 // Packs the line in place from byte 0 through the byte of its last pixel and
 // rewrites right, left and trim to describe the packed bytes. The caller
 // guarantees non-null data and left != right.
-void PackThreeLevel(PlaneLine& line, std::int16_t pixelShift);
-
-// The same on a chosen vector path, for comparing the paths; a path this
-// processor cannot run falls back to a slower one.
-void PackThreeLevelOn(VectorPath path, PlaneLine& line, std::int16_t pixelShift);
+void PackThreeLevel(const LineKernels& kernels, PlaneLine& line, std::int16_t pixelShift);
 
 }  // namespace inkband

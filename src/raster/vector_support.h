@@ -1,8 +1,9 @@
 // Compile-time switches for the vector paths, shared by the files that carry
-// them. Only those files include this header.
+// them. Only the kernel files and the dispatch table include this header.
 #pragma once
 
-#if defined(__x86_64__) || defined(_M_X64)
+// INKBAND_PORTABLE_ONLY (a build option) leaves every vector path out.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(INKBAND_PORTABLE_ONLY)
 #define INKBAND_HAS_SSE2 1
 #include <emmintrin.h>
 #else

@@ -1,6 +1,6 @@
 #include "support/job_driver.h"
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband::testing {
 

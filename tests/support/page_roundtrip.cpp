@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 
 namespace inkband::testing {

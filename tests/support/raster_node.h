@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "commands/raster_block.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband::testing {
 
 // The payload of the raster block open in a node: what follows its envelope.
 inline std::vector<std::uint8_t> PayloadOf(const BufferNode& node) {
-    return {node.mark + kRasterHeaderBytes, node.cursor};
+    return {node.base + kRasterHeaderBytes, node.cursor};
 }
 
 class RasterNode {
@@ -22,7 +22,7 @@ public:
 
     explicit RasterNode(std::int32_t capacity = 4096) : storage_(static_cast<std::size_t>(capacity), kUnwritten) {
         node.base = storage_.data();
-        node.mark = storage_.data();
+        node.base = storage_.data();
         node.capacity = capacity;
         WriteEmptyRasterBlock(node);
     }
@@ -36,7 +36,7 @@ public:
 
     // Pretends `bytes` of payload are already there: cursor and length agree.
     void FillPayload(std::int32_t bytes) {
-        node.cursor = node.mark + kRasterHeaderBytes + bytes;
+        node.cursor = node.base + kRasterHeaderBytes + bytes;
         SetRasterBlockLength(node, bytes);
     }
 

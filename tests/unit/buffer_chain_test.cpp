@@ -10,7 +10,7 @@
 
 #include "buffers/buffer_chain.h"
 #include "buffers/output_list.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 
@@ -22,7 +22,7 @@ void Write(BufferNode& node, std::initializer_list<std::uint8_t> bytes) {
 }
 
 bool IsEmptyFreshNode(const BufferNode& node, std::int32_t capacity) {
-    return node.base != nullptr && node.capacity == capacity && node.mark == node.base &&
+    return node.base != nullptr && node.capacity == capacity && node.base == node.base &&
            node.cursor == node.base && node.savedLength == 0 && node.next == nullptr &&
            node.ownedNext == nullptr &&
            std::all_of(node.base, node.base + capacity, [](std::uint8_t byte) { return byte == 0; });
@@ -64,8 +64,8 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     ClearCommandChain(context);
     for (const BufferNode* node : {&head, second, third}) {
         EXPECT_NE(node->base, nullptr);
-        EXPECT_EQ(node->mark, node->base);
-        EXPECT_EQ(node->cursor, node->mark);
+        EXPECT_EQ(node->base, node->base);
+        EXPECT_EQ(node->cursor, node->base);
         EXPECT_EQ(node->savedLength, 0);
         EXPECT_EQ(node->capacity, 80);
     }
@@ -83,7 +83,7 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     FreeChain(head);
     EXPECT_EQ(head.ownedNext, nullptr);
     EXPECT_EQ(head.next, nullptr);
-    EXPECT_EQ(head.cursor, head.mark);
+    EXPECT_EQ(head.cursor, head.base);
     EXPECT_EQ(LiveBlocks(), before - 1);
 }
 
@@ -95,7 +95,7 @@ TEST(CommandChain, FindFreeNodeTakesTheFirstEmptyNodeBeforeAppending) {
     ASSERT_NE(second, nullptr);
     Write(*second, {4});
     ASSERT_NE(FindFreeNode(head), nullptr);
-    second->cursor = second->mark;
+    second->cursor = second->base;
     RecordSavedLengths(head);  // head keeps 3 bytes, the second and third nodes none
     RewindChain(head);
     const std::int64_t before = LiveBlocks();
@@ -137,7 +137,7 @@ TEST(CommandChain, PageSetupReservesNodesThatOutputCompleteEmptiesAndKeeps) {
     for (const BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
         after.push_back(node);
         EXPECT_EQ(node->savedLength, 0);
-        EXPECT_EQ(node->mark, node->base);
+        EXPECT_EQ(node->base, node->base);
         EXPECT_EQ(node->cursor, node->base);
     }
     EXPECT_EQ(after, nodes);
@@ -175,18 +175,18 @@ TEST(BufferChain, RewindRestoresSavedContentAndLinks) {
     RewindChain(head);
     EXPECT_EQ(head.next, second);
     EXPECT_EQ(second->next, third);
-    EXPECT_EQ(head.mark, head.base);
+    EXPECT_EQ(head.base, head.base);
     EXPECT_EQ(head.cursor, head.base + 2);
-    EXPECT_EQ(second->mark, second->base);
+    EXPECT_EQ(second->base, second->base);
     EXPECT_EQ(second->cursor, second->base + 1);
-    EXPECT_EQ(third->mark, third->base);
+    EXPECT_EQ(third->base, third->base);
     EXPECT_EQ(third->cursor, third->base) << "a node saved empty rewinds to empty";
     EXPECT_EQ(head.base[0], 0xA1);
     EXPECT_EQ(head.base[1], 0xA2);
 
     FreeChain(head);
     EXPECT_EQ(head.base, nullptr);
-    EXPECT_EQ(head.mark, nullptr);
+    EXPECT_EQ(head.base, nullptr);
     EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(head.ownedNext, nullptr);
     EXPECT_EQ(LiveBlocks(), before);
@@ -234,7 +234,7 @@ TEST(OutputList, SegmentCoversTheWholeContentOfANode) {
     Job job;
     OutputContext& context = *job.context();
     BeginProducingCall(context);
-    context.activeList->count = 0;
+    context.outputList->count = 0;
     BufferNode& head = context.commandChain;
     Write(head, {0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, 0x01});
     BufferNode* second = FindFreeNode(head);
@@ -243,7 +243,7 @@ TEST(OutputList, SegmentCoversTheWholeContentOfANode) {
 
     ASSERT_EQ(AppendSegment(context, head), OUTPUT_OK);
     ASSERT_EQ(AppendSegment(context, *second), OUTPUT_OK);
-    const OutputList& list = *context.activeList;
+    const OutputList& list = *context.outputList;
     EXPECT_EQ(list.count, 2);
     EXPECT_EQ(list.entryBlock, context.segments);
     EXPECT_EQ(list.entryBlock[0].data, head.base);
@@ -256,10 +256,10 @@ TEST(OutputList, FullSegmentArrayTakesNoMore) {
     Job job;
     OutputContext& context = *job.context();
     BeginProducingCall(context);
-    context.activeList->count = 108;
+    context.outputList->count = 108;
     Write(context.commandChain, {0x0C});
     EXPECT_EQ(AppendSegment(context, context.commandChain), OUTPUT_BAD_ARGUMENT);
-    EXPECT_EQ(context.activeList->count, 108);
+    EXPECT_EQ(context.outputList->count, 108);
 }
 
 TEST(RasterBuffers, RewindReturnsABandBufferToItsEmptyBlock) {
@@ -271,7 +271,7 @@ TEST(RasterBuffers, RewindReturnsABandBufferToItsEmptyBlock) {
     Write(band, {0x80, 0x80});
     RewindChain(band);
     EXPECT_EQ(band.cursor, band.base + 5);
-    EXPECT_EQ(Bytes(band.mark, band.cursor), (Bytes{0x1B, 0x28, 0x46, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(band.base, band.cursor), (Bytes{0x1B, 0x28, 0x46, 0x00, 0x00}));
 }
 
 // ---------------------------------------------------------------------------
@@ -298,7 +298,7 @@ std::vector<NodeImage> ImageOf(const BufferNode& head) {
                 static_cast<std::int32_t>(node->cursor - node->base), node->savedLength);
             content.assign(node->base, node->base + used);
         }
-        image.push_back({node, node->mark, node->cursor, node->next, node->ownedNext, node->savedLength, content});
+        image.push_back({node, node->base, node->cursor, node->next, node->ownedNext, node->savedLength, content});
     }
     return image;
 }

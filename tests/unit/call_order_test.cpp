@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/call_order.h"
-#include "interface/output_context.h"
+#include "context/call_order.h"
+#include "context/output_context.h"
 #include "support/job_driver.h"
 
 namespace inkband::testing {

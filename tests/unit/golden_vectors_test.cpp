@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/golden_vector_file.h"
 #include "support/job_driver.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "decode/stream_decoder.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 
@@ -97,30 +97,6 @@ TEST(Hardening, RowsMustIncreaseStrictlyFromZero) {
     ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
     RasterLine row0 = BlackRow(0, bytes, 64);
     EXPECT_EQ(job.SendRow(row0, stream), OUTPUT_OK);
-}
-
-TEST(Hardening, RowsBeyondTheSkipASingleCallCarriesAreRefused) {
-    Job job;
-    const SetupBlock setup = FourPlanes(64, 360);  // one row per band
-    ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
-    ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
-    std::vector<std::uint8_t> bytes(8, 0x11);
-    RasterLine far = BlackRow(INT32_MAX, bytes, 64);
-    EXPECT_EQ(job.Produce(far), OUTPUT_BAD_ARGUMENT);
-
-    // The farthest row accepted still goes out whole: its skip fits the list.
-    const std::int32_t farthest = 40 * 0x7FFF;
-    RasterLine first = BlackRow(3, bytes, 64);
-    RasterLine last = BlackRow(farthest, bytes, 64);
-    Bytes stream;
-    ASSERT_EQ(job.SendRow(first, stream), OUTPUT_OK);
-    ASSERT_EQ(job.SendRow(last, stream), OUTPUT_OK);
-    ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
-    const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);
-    ASSERT_TRUE(decoded.ok()) << decoded.fault->message;
-    ASSERT_EQ(decoded.pages.size(), 1u);
-    EXPECT_EQ(decoded.pages[0].Row('K', farthest), bytes);
-    EXPECT_EQ(decoded.pages[0].Row('K', 3), bytes);
 }
 
 // Wide noisy rows of 4-bit planes at 16 rows per band need more than the

@@ -9,6 +9,7 @@
 
 #include "raster/ink_search.h"
 #include "support/hex_bytes.h"
+#include "support/line_kernels_under_test.h"
 
 namespace inkband {
 namespace {
@@ -55,7 +56,7 @@ TEST_P(FindInkBytesTable, GivesFirstAndLastNonZeroByteOfTheRange) {
     const PlaneLine line{bytes.data(), c.right, c.left, c.trim, 0};
     std::int32_t first = -7;
     std::int32_t last = -7;
-    EXPECT_EQ(FindInkBytes(line, c.shift, first, last), c.result);
+    EXPECT_EQ(FindInkBytes(ModuleKernels(), line, c.shift, first, last), c.result);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(last, c.last);
 }
@@ -67,7 +68,7 @@ TEST(FindInkBytes, NullDataIsBlank) {
     const PlaneLine line{nullptr, 64, 0, 0, 0};
     std::int32_t first = 5;
     std::int32_t last = 5;
-    EXPECT_EQ(FindInkBytes(line, 3, first, last), kNoInk);
+    EXPECT_EQ(FindInkBytes(ModuleKernels(), line, 3, first, last), kNoInk);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 0);
 }
@@ -102,7 +103,7 @@ TEST(FindInkBytes, AgreesWithAByteByByteScanOnLongLines) {
         const PlaneLine line{range.data(), right, left, trim, 0};
         std::int32_t first = -1;
         std::int32_t last = -1;
-        ASSERT_EQ(FindInkBytes(line, shift, first, last), want) << "trial " << trial;
+        ASSERT_EQ(FindInkBytes(ModuleKernels(), line, shift, first, last), want) << "trial " << trial;
         ASSERT_EQ(first, wantFirst) << "trial " << trial;
         ASSERT_EQ(last, wantLast) << "trial " << trial;
     }
@@ -151,7 +152,7 @@ TEST_P(PixelSearchTable, FindInkPixelsNarrowsToTheInkedPixels) {
     const Bytes bytes = HexBytes(c.bytes);
     std::int16_t left = c.left;
     std::int16_t count = c.count;
-    EXPECT_EQ(FindInkPixels(bytes.data(), c.bits, left, count), 0);
+    EXPECT_EQ(FindInkPixels(ModuleKernels(), bytes.data(), c.bits, left, count), 0);
     EXPECT_EQ(left, c.pixelLeft);
     EXPECT_EQ(count, c.pixelCount);
 }
@@ -163,7 +164,7 @@ TEST_P(PixelSearchTable, MaskEdgeBytesGivesTheByteSpanAndCleanedEdges) {
     std::int16_t left = c.left;
     std::int16_t count = c.count;
     std::uint8_t edge[2] = {0xAA, 0xAA};
-    EXPECT_EQ(MaskEdgeBytes(bytes.data(), c.bits, &left, &count, edge), 0);
+    EXPECT_EQ(MaskEdgeBytes(ModuleKernels(), bytes.data(), c.bits, &left, &count, edge), 0);
     EXPECT_EQ(left, c.byteLeft);
     EXPECT_EQ(count, c.byteCount);
     EXPECT_EQ(Bytes(edge, edge + 2), HexBytes(c.edge));
@@ -193,12 +194,12 @@ TEST_P(PixelSearchRefusal, LeavesLeftAndCountAsTheyWere) {
     const Bytes bytes(8, 0xFF);
     std::int16_t left = c.left;
     std::int16_t count = c.count;
-    EXPECT_EQ(FindInkPixels(bytes.data(), c.bits, left, count), -1);
+    EXPECT_EQ(FindInkPixels(ModuleKernels(), bytes.data(), c.bits, left, count), -1);
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(count, c.count);
 
     std::uint8_t edge[2] = {0xAA, 0xAA};
-    EXPECT_EQ(MaskEdgeBytes(bytes.data(), c.bits, &left, &count, edge), -1);
+    EXPECT_EQ(MaskEdgeBytes(ModuleKernels(), bytes.data(), c.bits, &left, &count, edge), -1);
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(edge[0], 0);  // the pair is cleared before the search refuses
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixelSearchRefusal, ::testing::ValuesIn(kRefusal
 TEST(FindInkPixels, RefusesNullData) {
     std::int16_t left = 0;
     std::int16_t count = 8;
-    EXPECT_EQ(FindInkPixels(nullptr, 1, left, count), -1);
+    EXPECT_EQ(FindInkPixels(ModuleKernels(), nullptr, 1, left, count), -1);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(count, 8);
 }
@@ -222,7 +223,7 @@ TEST(FindInkPixels, AcceptsARangeEndingAtPixel32767) {
     bytes[4095] = 0x02;  // pixel 32766
     std::int16_t left = 30000;
     std::int16_t count = 2767;
-    EXPECT_EQ(FindInkPixels(bytes.data(), 1, left, count), 0);
+    EXPECT_EQ(FindInkPixels(ModuleKernels(), bytes.data(), 1, left, count), 0);
     EXPECT_EQ(left, 32766);
     EXPECT_EQ(count, 1);
 }
@@ -232,11 +233,11 @@ TEST(MaskEdgeBytes, RefusesMissingArgumentsWithoutWriting) {
     std::int16_t left = 0;
     std::int16_t count = 8;
     std::uint8_t edge[2] = {0xAA, 0xAA};
-    EXPECT_EQ(MaskEdgeBytes(bytes.data(), 1, nullptr, &count, edge), -1);
-    EXPECT_EQ(MaskEdgeBytes(bytes.data(), 1, &left, nullptr, edge), -1);
+    EXPECT_EQ(MaskEdgeBytes(ModuleKernels(), bytes.data(), 1, nullptr, &count, edge), -1);
+    EXPECT_EQ(MaskEdgeBytes(ModuleKernels(), bytes.data(), 1, &left, nullptr, edge), -1);
     EXPECT_EQ(edge[0], 0xAA);
     EXPECT_EQ(edge[1], 0xAA);
-    EXPECT_EQ(MaskEdgeBytes(bytes.data(), 1, &left, &count, nullptr), -1);
+    EXPECT_EQ(MaskEdgeBytes(ModuleKernels(), bytes.data(), 1, &left, &count, nullptr), -1);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(count, 8);
 }
@@ -283,7 +284,7 @@ TEST(PixelSearch, AgreesWithAPixelByPixelWalk) {
 
         std::int16_t pixelLeft = static_cast<std::int16_t>(left);
         std::int16_t pixelCount = static_cast<std::int16_t>(count);
-        ASSERT_EQ(FindInkPixels(bytes.data(), bits, pixelLeft, pixelCount), 0);
+        ASSERT_EQ(FindInkPixels(ModuleKernels(), bytes.data(), bits, pixelLeft, pixelCount), 0);
         if (want.first < 0) {
             ASSERT_EQ(pixelLeft, left);
             ASSERT_EQ(pixelCount, 0);
@@ -295,7 +296,7 @@ TEST(PixelSearch, AgreesWithAPixelByPixelWalk) {
         std::int16_t byteLeft = static_cast<std::int16_t>(left);
         std::int16_t byteCount = static_cast<std::int16_t>(count);
         std::uint8_t edge[2] = {0xAA, 0xAA};
-        ASSERT_EQ(MaskEdgeBytes(bytes.data(), bits, &byteLeft, &byteCount, edge), 0);
+        ASSERT_EQ(MaskEdgeBytes(ModuleKernels(), bytes.data(), bits, &byteLeft, &byteCount, edge), 0);
         if (want.first < 0) {
             ASSERT_EQ(byteLeft, 0);
             ASSERT_EQ(byteCount, 0);

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
+#include "bands/plane_lines.h"
 #include "raster/level_split.h"
 #include "raster/run_length.h"
-#include "raster/vector_path.h"
+#include "raster/line_kernels.h"
 #include "support/hex_bytes.h"
 #include "support/job_driver.h"
 #include "support/raster_node.h"
+#include "support/line_kernels_under_test.h"
 
 namespace inkband::testing {
 namespace {
@@ -81,7 +83,7 @@ public:
 
     void Split(RasterLine& line) { SplitLevels(*context, line); }
 
-    int PixelsPerByte(int plane) const { return 1 << context->planes[plane].outPixelShift; }
+    int PixelsPerByte(int plane) const { return 1 << OutShiftTable[plane]; }
 
     // Size of the plane's line buffer as page setup made it.
     std::size_t BufferBytes(int plane) const {
@@ -127,13 +129,13 @@ void ExpectOutput(const SplitJob& split, int plane, const Bytes& bytes) {
     const auto first = std::find_if(bytes.begin(), bytes.end(), inked);
     const LineExtent& current = split.context->planes[plane].current;
     if (first == bytes.end()) {
-        EXPECT_EQ(current.blank, kBlankLine);
+        EXPECT_EQ(current.blank, kNoInk);
         EXPECT_EQ(current.first, 0);
         EXPECT_EQ(current.last, 0);
         return;
     }
     const auto last = std::find_if(bytes.rbegin(), bytes.rend(), inked);
-    EXPECT_EQ(current.blank, kInkFound);
+    EXPECT_EQ(current.blank, kInk);
     EXPECT_EQ(current.first, first - bytes.begin());
     EXPECT_EQ(current.last, bytes.rend() - last - 1);
     const Bytes written = split.OutputLine(plane);
@@ -230,7 +232,7 @@ TEST(SplitLevels, BlankInputPlaneGivesTwoBlankOutputPlanesAndTouchesNoBytes) {
     line.row = 9;
     line.planeLines[1] = {nullptr, 10, 0, 2, 0};
     line.planeLines[3] = {host.data(), 6, 6, 1, 0};  // left = right
-    for (int j = 0; j < 10; ++j) split.context->planes[j].current = {3, 4, 0, 0, 0, kInkFound};
+    for (int j = 0; j < 10; ++j) split.context->planes[j].current = {3, 4, 0, 0, 0, kInk};
     split.Split(line);
 
     EXPECT_EQ(host, hostBefore);
@@ -243,7 +245,7 @@ TEST(SplitLevels, BlankInputPlaneGivesTwoBlankOutputPlanesAndTouchesNoBytes) {
         EXPECT_EQ(work.left, given.left);
         EXPECT_EQ(work.trim, given.trim);
         const LineExtent& current = split.context->planes[j].current;
-        EXPECT_EQ(current.blank, kBlankLine);
+        EXPECT_EQ(current.blank, kNoInk);
         EXPECT_EQ(current.first, 0);
         EXPECT_EQ(current.last, 0);
         EXPECT_EQ(current.bandSlot, 1);
@@ -410,7 +412,7 @@ TEST(SplitLevels, RandomRowsMatchTheDefinitionAndWriteOnlyTheirBytes) {
 
 void ExpectPathsConvert(int layout, const Bytes& input, int first, int last) {
     std::vector<VectorPath> paths;
-    for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kSsse3, VectorPath::kAvx2}) {
+    for (const VectorPath path : kEveryPath) {
         if (VectorPathAvailable(path)) paths.push_back(path);
     }
     const Bytes source(input.begin(), input.begin() + last + 1);
@@ -424,7 +426,7 @@ void ExpectPathsConvert(int layout, const Bytes& input, int first, int last) {
         std::fill_n(want.begin(), outFirst, kStale);
         for (const VectorPath path : paths) {
             Bytes output(want.size(), kStale);
-            ConvertLevelsOn(path, static_cast<std::int16_t>(layout), j, source.data(), first, last, output.data());
+            ConvertLevels(KernelsFor(path), static_cast<std::int16_t>(layout), j, source.data(), first, last, output.data());
             ASSERT_EQ(output, want) << NameOf(path) << ", layout " << layout << ", output plane " << j << ", bytes "
                                     << first << ".." << last;
         }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "decode/line_code_decoder.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
+#include "bands/band_rows.h"
 #include "raster/run_length.h"
 #include "support/raster_node.h"
+#include "support/line_kernels_under_test.h"
 
 namespace inkband::testing {
 namespace {
@@ -115,7 +117,7 @@ TEST(LineCodeRoundTrip, RandomLinesDecodeToTheirBytes) {
         if (raster.Length() > 60000) raster.FillPayload(0);
         const std::int32_t lengthBefore = raster.Length();
         std::uint8_t* const cursorBefore = raster.node.cursor;
-        ASSERT_TRUE(EncodeLine({first, last, 0, 0, 0, kInkFound}, raster.node, data.data(), 0));
+        ASSERT_TRUE(EncodeLine(ModuleKernels(), {first, last, 0, 0, 0, kInk}, raster.node, data.data(), 0));
         const auto written = static_cast<std::int32_t>(raster.node.cursor - cursorBefore);
         ASSERT_EQ(raster.Length(), lengthBefore + written);
 
@@ -130,7 +132,7 @@ TEST(LineCodeRoundTrip, RandomLinesDecodeToTheirBytes) {
         // The span alone: within the bound and in the coder's canonical form.
         const auto n = last - first + 1;
         Bytes runs(static_cast<std::size_t>(2 * n + 16), 0);  // room to see an overrun of the bound
-        const auto packed = PackRuns(runs.data(), data.data() + first, n);
+        const auto packed = PackRuns(ModuleKernels(), runs.data(), nullptr, data.data() + first, n);
         ASSERT_LE(packed, n + (n + 125) / 126);
         ExpectCanonicalRuns(runs, static_cast<std::size_t>(packed));
         if (HasFailure()) return;
@@ -154,7 +156,7 @@ TEST(LineCodeRoundTrip, LiteralBoundariesStayWithinTheBound) {
         }
         const auto n = static_cast<std::int32_t>(span.size());
         Bytes code(static_cast<std::size_t>(2 * n + 16), 0);
-        const auto packed = PackRuns(code.data(), span.data(), n);
+        const auto packed = PackRuns(ModuleKernels(), code.data(), nullptr, span.data(), n);
         ASSERT_LE(packed, n + (n + 125) / 126);
         code[static_cast<std::size_t>(packed)] = 0x80;
         const auto decoded = DecodeLineCode(Bytes(code.begin(), code.begin() + packed + 1));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 
@@ -30,14 +30,14 @@ TEST(OutputOpen, CreatesACompleteEmptyContext) {
     EXPECT_EQ(context.callState->state, 1);
     EXPECT_EQ(context.callState->variant, 0);
     ASSERT_NE(context.outputList, nullptr);
-    EXPECT_EQ(context.activeList, context.outputList);
+    EXPECT_EQ(context.outputList, context.outputList);
     EXPECT_EQ(context.outputList->count, 0);
     EXPECT_NE(context.segments, nullptr);
 
     const BufferNode& head = context.commandChain;
     EXPECT_NE(head.base, nullptr);
     EXPECT_EQ(head.capacity, 80);
-    EXPECT_EQ(head.mark, head.base);
+    EXPECT_EQ(head.base, head.base);
     EXPECT_EQ(head.cursor, head.base);
     EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(head.ownedNext, nullptr);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "decode/stream_decoder.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 #include "support/page_roundtrip.h"

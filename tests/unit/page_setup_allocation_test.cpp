@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 

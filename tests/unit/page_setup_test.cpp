@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "interface/output_context.h"
-#include "mode/page_setup.h"
+#include "context/output_context.h"
+#include "job/job_setup.h"
+#include "raster/level_split.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"
 
@@ -23,7 +24,7 @@ std::int16_t StateOf(const Job& job) { return job.context()->callState->state; }
 // Filling them all proves the size under the sanitizer build.
 void ExpectLineBuffer(const OutputContext& context, int plane, std::int32_t size) {
     SCOPED_TRACE("line buffer of plane " + std::to_string(plane));
-    const std::int16_t shift = IsSplitLayout(context.layoutCode) ? context.planes[plane].outPixelShift
+    const std::int16_t shift = IsSplitLayout(context.layoutCode) ? OutShiftTable[plane]
                                                                  : context.planes[plane].pixelShift;
     EXPECT_EQ(LineBytes(context.lineWidth, shift) + 1, size);
     std::uint8_t* buffer = context.lineBuffers[plane];
@@ -49,17 +50,17 @@ struct PlaneSetupCase {
     std::int16_t lineWidth;
     std::int16_t layout;
     std::vector<std::int16_t> pixelShift;  // per input plane
-    std::vector<std::int16_t> packThree;   // per input plane
+    std::vector<bool> packThree;           // per input plane
     std::vector<std::int32_t> lineBufferBytes;  // per output plane
 };
 
 TEST(PageSetup, DepthsAndLineBuffersOfThePlanes) {
     const PlaneSetupCase cases[] = {
         {"layout 3, row 3: 4, 4, 2, 1 bits", {.quality = 5}, 100, 3, {1, 1, 2, 3}, {0, 0, 0, 0}, {51, 51, 26, 14}},
-        {"layout 4 by rule 2: packed 2-bit planes", {.quality = 10, .inkB = 1}, 100, 4, {2, 2, 3, 2}, {32, 32, 0, 1},
+        {"layout 4 by rule 2: packed 2-bit planes", {.quality = 10, .inkB = 1}, 100, 4, {2, 2, 3, 2}, {true, true, false, true},
          {26, 26, 14, 26}},
         {"layout 1", {.quality = 10, .media = 7, .inkA = 1}, 100, 1, {3}, {0}, {14}},
-        {"layout 5 by rule 6", {.quality = 10, .inkC = 2}, 100, 5, {2, 2, 3, 3, 2}, {1, 1, 0, 0, 1},
+        {"layout 5 by rule 6", {.quality = 10, .inkC = 2}, 100, 5, {2, 2, 3, 3, 2}, {true, true, false, false, true},
          {26, 26, 14, 14, 26}},
         {"layout 10: ten output planes of 4 and 2 bits", {.quality = 10, .media = 42, .inkA = 1}, 100, 10,
          {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, {51, 51, 26, 26, 51, 51, 51, 26, 26, 51}},
@@ -115,8 +116,8 @@ TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
             SCOPED_TRACE("plane " + std::to_string(i));
             for (const BufferNode* node : {&context.planes[i].chain, &context.carry[i]}) {
                 ASSERT_NE(node->base, nullptr);
-                EXPECT_EQ(node->mark, node->base);
-                EXPECT_EQ(Bytes(node->mark, node->cursor), kEmptyRasterBlock);
+                EXPECT_EQ(node->base, node->base);
+                EXPECT_EQ(Bytes(node->base, node->cursor), kEmptyRasterBlock);
                 EXPECT_EQ(node->savedLength, 5);
                 EXPECT_EQ(node->next, nullptr);
                 EXPECT_EQ(node->ownedNext, nullptr);

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "interface/output_context.h"
-#include "raster/line_intake.h"
+#include "context/output_context.h"
+#include "bands/plane_lines.h"
 #include "support/hex_bytes.h"
+#include "support/line_kernels_under_test.h"
 
 namespace inkband {
 namespace {
@@ -26,7 +27,8 @@ struct PreparedRow {
         context.outPlaneCount = 2;
         context.bandLines = 8;
         for (int i = 0; i < 2; ++i) context.planes[i].pixelShift = kTwoBits;
-        context.planes[1].packThree = 1;
+        context.planes[1].packThree = true;
+        context.kernels = &ModuleKernels();
     }
 };
 
@@ -47,7 +49,7 @@ TEST(PrepareLines, PackedPlaneIsMeasuredInPackedBytes) {
     EXPECT_EQ(work.left, 8);
     EXPECT_EQ(work.trim, 0);
     const LineExtent& packed = prepared.context.planes[1].current;
-    EXPECT_EQ(packed.blank, kInkFound);
+    EXPECT_EQ(packed.blank, kInk);
     EXPECT_EQ(packed.first, 2);
     EXPECT_EQ(packed.last, 2);
     EXPECT_EQ(packed.bandSlot, 5);
@@ -57,7 +59,7 @@ TEST(PrepareLines, PackedPlaneIsMeasuredInPackedBytes) {
     // The plane without packing is searched as the host gave it.
     EXPECT_EQ(plainRow, HexBytes("00 03 05 54 00"));
     const LineExtent& plain = prepared.context.planes[0].current;
-    EXPECT_EQ(plain.blank, kInkFound);
+    EXPECT_EQ(plain.blank, kInk);
     EXPECT_EQ(plain.first, 1);
     EXPECT_EQ(plain.last, 3);
 }
@@ -70,14 +72,14 @@ TEST(PrepareLines, BlankPackedPlanesAreNotPacked) {
     line.row = 3;
     line.planeLines[0] = {nullptr, 20, 0, 0, 0};
     line.planeLines[1] = {row.data(), 8, 8, 0, 0};  // left = right
-    prepared.context.planes[0].packThree = 1;
-    prepared.context.planes[1].current = {7, 9, 0, 0, 0, kInkFound};
+    prepared.context.planes[0].packThree = true;
+    prepared.context.planes[1].current = {7, 9, 0, 0, 0, kInk};
     PrepareLines(prepared.context, line);
 
     EXPECT_EQ(row, before);
     for (int i = 0; i < 2; ++i) {
         const LineExtent& current = prepared.context.planes[i].current;
-        EXPECT_EQ(current.blank, kBlankLine) << "plane " << i;
+        EXPECT_EQ(current.blank, kNoInk) << "plane " << i;
         EXPECT_EQ(current.first, 0) << "plane " << i;
         EXPECT_EQ(current.last, 0) << "plane " << i;
         EXPECT_EQ(current.bandSlot, 3) << "plane " << i;
@@ -91,7 +93,7 @@ TEST(PrepareLines, LineWhosePackedBytesAreAllZeroIsBlank) {
     line.planeLines[1] = {row.data(), 20, 0, 0, 0};
     PrepareLines(prepared.context, line);
     EXPECT_EQ(prepared.context.workLines[1].left, prepared.context.workLines[1].right);
-    EXPECT_EQ(prepared.context.planes[1].current.blank, kBlankLine);
+    EXPECT_EQ(prepared.context.planes[1].current.blank, kNoInk);
     EXPECT_EQ(prepared.context.planes[1].current.first, 0);
     EXPECT_EQ(prepared.context.planes[1].current.last, 0);
 }

@@ -8,7 +8,7 @@
 
 #include "buffers/output_list.h"
 #include "commands/printer_commands.h"
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "support/job_driver.h"
 
 namespace inkband::testing {
@@ -20,14 +20,14 @@ protected:
     void SetUp() override {
         ASSERT_EQ(job_.openResult(), OUTPUT_OPEN_OK);
         BeginProducingCall(context());
-        context().activeList->count = 0;
+        context().outputList->count = 0;
     }
 
     OutputContext& context() { return *job_.context(); }
 
     // The segments written so far, as AppendSegment stored them.
     std::vector<Bytes> Written() {
-        const OutputList& list = *context().activeList;
+        const OutputList& list = *context().outputList;
         std::vector<Bytes> segments;
         for (int i = 0; i < list.count; ++i) {
             segments.emplace_back(list.entryBlock[i].data, list.entryBlock[i].data + list.entryBlock[i].length);
@@ -37,7 +37,7 @@ protected:
 
     // Every segment points into a node of its own.
     void ExpectDistinctNodes() {
-        const OutputList& list = *context().activeList;
+        const OutputList& list = *context().outputList;
         std::set<const std::uint8_t*> starts;
         for (int i = 0; i < list.count; ++i) starts.insert(list.entryBlock[i].data);
         EXPECT_EQ(starts.size(), static_cast<std::size_t>(list.count));
@@ -65,7 +65,7 @@ TEST_F(CommandWriting, SkipsAreSplitAt7FFFWithTheCountHighByteFirst) {
         SCOPED_TRACE("WriteSkip(" + std::to_string(c.bands) + ")");
         BeginProducingCall(context());
         ClearCommandChain(context());
-        context().activeList->count = 0;
+        context().outputList->count = 0;
         ASSERT_EQ(WriteSkip(context(), c.bands), OUTPUT_OK);
         EXPECT_EQ(Written(), c.segments);
         ExpectDistinctNodes();
@@ -106,40 +106,40 @@ TEST(PageHeader, CarriesTheRowsPerBand) {
 
 TEST_F(CommandWriting, PageHeaderIsOneSegmentAndSetsTheEntries) {
     context().bandLines = 16;
-    ASSERT_EQ(context().activeList->entries, nullptr);
+    ASSERT_EQ(context().outputList->entries, nullptr);
     ASSERT_EQ(WritePageHeader(context()), OUTPUT_OK);
-    EXPECT_EQ(context().activeList->entries, context().segments);
+    EXPECT_EQ(context().outputList->entries, context().segments);
     EXPECT_EQ(Written(), (std::vector<Bytes>{{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x10}}));
 }
 
 TEST_F(CommandWriting, EveryPlaneList) {
     struct Case {
-        std::int16_t selection;
+        BandSelection selection;
         std::int16_t layout;
         Bytes bytes;
     };
     std::vector<Case> cases;
     for (std::int16_t layout = 0; layout <= 10; ++layout) {
-        cases.push_back({1, layout, {0x1B, 0x28, 0x4C, 0x01, 0x00, 0x4B}});
-        cases.push_back({2, layout, {0x1B, 0x28, 0x4C, 0x01, 0x00, 0x6B}});
-        cases.push_back({3, layout, {0x1B, 0x28, 0x4C, 0x02, 0x00, 0x4B, 0x6B}});
+        cases.push_back({kSelectK, layout, {0x1B, 0x28, 0x4C, 0x01, 0x00, 0x4B}});
+        cases.push_back({kSelectLightK, layout, {0x1B, 0x28, 0x4C, 0x01, 0x00, 0x6B}});
+        cases.push_back({kSelectBothK, layout, {0x1B, 0x28, 0x4C, 0x02, 0x00, 0x4B, 0x6B}});
     }
     const Bytes splitList = {0x1B, 0x28, 0x4C, 0x0A, 0x00, 0x43, 0x4D, 0x59, 0x6B, 0x48, 0xC3, 0xCD, 0xD9, 0xEB, 0xC8};
-    cases.push_back({4, 2, {0x1B, 0x28, 0x4C, 0x03, 0x00, 0x43, 0x4D, 0x59}});
-    cases.push_back({4, 3, {0x1B, 0x28, 0x4C, 0x04, 0x00, 0x43, 0x4D, 0x59, 0x4B}});
-    cases.push_back({4, 4, {0x1B, 0x28, 0x4C, 0x04, 0x00, 0x43, 0x4D, 0x59, 0x6B}});
-    cases.push_back({4, 5, {0x1B, 0x28, 0x4C, 0x05, 0x00, 0x43, 0x4D, 0x59, 0x4B, 0x6B}});
-    cases.push_back({4, 6, {0x1B, 0x28, 0x4C, 0x06, 0x00, 0x43, 0x4D, 0x59, 0x63, 0x6D, 0x6B}});
-    cases.push_back({4, 7, splitList});
-    cases.push_back({4, 8, {0x1B, 0x28, 0x4C, 0x05, 0x00, 0x43, 0x4D, 0x59, 0x6B, 0x48}});
-    cases.push_back({4, 9, {0x1B, 0x28, 0x4C, 0x06, 0x00, 0x63, 0x6D, 0x59, 0x6B, 0x48, 0x68}});
-    cases.push_back({4, 10, splitList});
+    cases.push_back({kSelectFull, 2, {0x1B, 0x28, 0x4C, 0x03, 0x00, 0x43, 0x4D, 0x59}});
+    cases.push_back({kSelectFull, 3, {0x1B, 0x28, 0x4C, 0x04, 0x00, 0x43, 0x4D, 0x59, 0x4B}});
+    cases.push_back({kSelectFull, 4, {0x1B, 0x28, 0x4C, 0x04, 0x00, 0x43, 0x4D, 0x59, 0x6B}});
+    cases.push_back({kSelectFull, 5, {0x1B, 0x28, 0x4C, 0x05, 0x00, 0x43, 0x4D, 0x59, 0x4B, 0x6B}});
+    cases.push_back({kSelectFull, 6, {0x1B, 0x28, 0x4C, 0x06, 0x00, 0x43, 0x4D, 0x59, 0x63, 0x6D, 0x6B}});
+    cases.push_back({kSelectFull, 7, splitList});
+    cases.push_back({kSelectFull, 8, {0x1B, 0x28, 0x4C, 0x05, 0x00, 0x43, 0x4D, 0x59, 0x6B, 0x48}});
+    cases.push_back({kSelectFull, 9, {0x1B, 0x28, 0x4C, 0x06, 0x00, 0x63, 0x6D, 0x59, 0x6B, 0x48, 0x68}});
+    cases.push_back({kSelectFull, 10, splitList});
 
     for (const Case& c : cases) {
         SCOPED_TRACE("selection " + std::to_string(c.selection) + ", layout " + std::to_string(c.layout));
         BeginProducingCall(context());
         ClearCommandChain(context());
-        context().activeList->count = 0;
+        context().outputList->count = 0;
         context().layoutCode = c.layout;
         ASSERT_EQ(WritePlaneList(context(), c.selection), OUTPUT_OK);
         EXPECT_EQ(Written(), std::vector<Bytes>{c.bytes});
@@ -152,8 +152,8 @@ TEST_F(CommandWriting, CommandsOfOneCallKeepTheirOrder) {
     context().layoutCode = 5;
     ASSERT_EQ(WritePageHeader(context()), OUTPUT_OK);
     ASSERT_EQ(WriteSkip(context(), 3), OUTPUT_OK);
-    ASSERT_EQ(WritePlaneList(context(), 3), OUTPUT_OK);
-    ASSERT_EQ(WritePlaneList(context(), 4), OUTPUT_OK);
+    ASSERT_EQ(WritePlaneList(context(), kSelectBothK), OUTPUT_OK);
+    ASSERT_EQ(WritePlaneList(context(), kSelectFull), OUTPUT_OK);
     EXPECT_EQ(Written(), (std::vector<Bytes>{
                              {0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x08},
                              {0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, 0x03},
@@ -161,7 +161,7 @@ TEST_F(CommandWriting, CommandsOfOneCallKeepTheirOrder) {
                              {0x1B, 0x28, 0x4C, 0x05, 0x00, 0x43, 0x4D, 0x59, 0x4B, 0x6B},
                          }));
     ExpectDistinctNodes();
-    EXPECT_EQ(context().activeList->entryBlock[0].data, context().commandChain.base) << "the first lands in the head";
+    EXPECT_EQ(context().outputList->entryBlock[0].data, context().commandChain.base) << "the first lands in the head";
 }
 
 }  // namespace

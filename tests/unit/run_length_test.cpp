@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
+#include "bands/band_rows.h"
 #include "raster/run_length.h"
 #include "support/hex_bytes.h"
 #include "support/job_driver.h"
+#include "support/line_kernels_under_test.h"
 #include "support/raster_node.h"
 
 namespace inkband::testing {
@@ -89,7 +91,7 @@ class PackRunsTable : public ::testing::TestWithParam<RunsCase> {};
 TEST_P(PackRunsTable, WritesExactlyTheCode) {
     const RunsCase& c = GetParam();
     Bytes destination(c.code.size() + 64, RasterNode::kUnwritten);
-    const auto written = PackRuns(destination.data(), c.span.data(), static_cast<std::int32_t>(c.span.size()));
+    const auto written = PackRuns(ModuleKernels(), destination.data(), nullptr, c.span.data(), static_cast<std::int32_t>(c.span.size()));
     ASSERT_EQ(written, static_cast<std::int32_t>(c.code.size()));
     EXPECT_EQ(Bytes(destination.begin(), destination.begin() + written), c.code);
     EXPECT_TRUE(std::all_of(destination.begin() + written, destination.end(),
@@ -103,14 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackRunsTable, ::testing::ValuesIn(RunsCases()),
 TEST(PackRuns, EmptySpanWritesNothing) {
     std::uint8_t destination[4] = {0xCD, 0xCD, 0xCD, 0xCD};
     const std::uint8_t source[1] = {0x55};
-    EXPECT_EQ(PackRuns(destination, source, 0), 0);
+    EXPECT_EQ(PackRuns(ModuleKernels(), destination, nullptr, source, 0), 0);
     EXPECT_EQ(destination[0], 0xCD);
 }
 
 // ---------------------------------------------------------------------------
 // EncodeLine
 
-LineExtent Inked(std::int32_t first, std::int32_t last) { return {first, last, 0, 0, 0, kInkFound}; }
+LineExtent Inked(std::int32_t first, std::int32_t last) { return {first, last, 0, 0, 0, kInk}; }
 
 struct LineCase {
     const char* name;
@@ -141,9 +143,9 @@ class EncodeLineTable : public ::testing::TestWithParam<LineCase> {};
 TEST_P(EncodeLineTable, AppendsTheLineCodeAndGrowsTheLength) {
     const LineCase& c = GetParam();
     RasterNode raster;
-    ASSERT_TRUE(EncodeLine({0, 0, 0, 0, 0, kBlankLine}, raster.node, nullptr, 0));  // a row already in the block
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), {0, 0, 0, 0, 0, kNoInk}, raster.node, nullptr, 0));  // a row already in the block
     const Bytes line = HexBytes(c.line);
-    ASSERT_TRUE(EncodeLine(Inked(c.first, c.last), raster.node, line.data(), 0));
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), Inked(c.first, c.last), raster.node, line.data(), 0));
     const Bytes code = HexBytes(c.code);
     EXPECT_EQ(raster.Payload(), Cat({{0x80}, code}));
     EXPECT_EQ(raster.Length(), 1 + static_cast<std::int32_t>(code.size()));
@@ -164,7 +166,7 @@ TEST(EncodeLine, LeadingBlankBytes) {
         Bytes line(static_cast<std::size_t>(first) + 1, 0xEE);
         line.back() = 0x55;
         RasterNode raster;
-        ASSERT_TRUE(EncodeLine(Inked(first, first), raster.node, line.data(), 0));
+        ASSERT_TRUE(EncodeLine(ModuleKernels(), Inked(first, first), raster.node, line.data(), 0));
         const Bytes code = Cat({HexBytes(leading), HexBytes("00 55 80")});
         EXPECT_EQ(raster.Payload(), code) << "first " << first;
         EXPECT_EQ(raster.Length(), static_cast<std::int32_t>(code.size())) << "first " << first;
@@ -173,9 +175,9 @@ TEST(EncodeLine, LeadingBlankBytes) {
 
 TEST(EncodeLine, BlankLineIsTheEndCodeAlone) {
     RasterNode raster;
-    ASSERT_TRUE(EncodeLine({0, 0, 0, 0, 0, kBlankLine}, raster.node, nullptr, 0));
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), {0, 0, 0, 0, 0, kNoInk}, raster.node, nullptr, 0));
     const Bytes junk = HexBytes("11 22 33 44");
-    ASSERT_TRUE(EncodeLine({1, 3, 0, 0, 0, kBlankLine}, raster.node, junk.data(), 0));
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), {1, 3, 0, 0, 0, kNoInk}, raster.node, junk.data(), 0));
     EXPECT_EQ(raster.Payload(), HexBytes("80 80"));
     EXPECT_EQ(raster.Length(), 2);
 }
@@ -184,11 +186,11 @@ TEST(EncodeLine, LengthFieldIsLittleEndianAndCarries) {
     RasterNode raster;
     raster.FillPayload(0xFF);
     const Bytes line = HexBytes("55");
-    ASSERT_TRUE(EncodeLine(Inked(0, 0), raster.node, line.data(), 0));
-    EXPECT_EQ(raster.node.mark[3], 0x02);
-    EXPECT_EQ(raster.node.mark[4], 0x01);
-    EXPECT_EQ(raster.node.cursor, raster.node.mark + 5 + 0x102);
-    EXPECT_EQ(Bytes(raster.node.mark, raster.node.mark + 3), HexBytes("1B 28 46"));
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), Inked(0, 0), raster.node, line.data(), 0));
+    EXPECT_EQ(raster.node.base[3], 0x02);
+    EXPECT_EQ(raster.node.base[4], 0x01);
+    EXPECT_EQ(raster.node.cursor, raster.node.base + 5 + 0x102);
+    EXPECT_EQ(Bytes(raster.node.base, raster.node.base + 3), HexBytes("1B 28 46"));
 }
 
 // A raster block's payload is counted in 16 bits: a line code, together with
@@ -197,27 +199,27 @@ TEST(EncodeLine, RefusesACodeThatWouldPassTheLengthLimitAndLeavesTheNode) {
     struct Case {
         const char* name;
         std::int32_t payload;
-        std::int16_t blank;
+        InkState blank;
         std::int32_t reservedRows;
         bool accepted;
     };
     const Case cases[] = {
-        {"code_ends_at_65535", 65532, kInkFound, 0, true},
-        {"code_ends_at_65536", 65533, kInkFound, 0, false},
-        {"reserved_row_does_not_fit", 65532, kInkFound, 1, false},
-        {"reserved_rows_fit", 65530, kInkFound, 2, true},
-        {"blank_line_ends_at_65535", 65534, kBlankLine, 0, true},
-        {"blank_line_on_a_full_block", 65535, kBlankLine, 0, false},
+        {"code_ends_at_65535", 65532, kInk, 0, true},
+        {"code_ends_at_65536", 65533, kInk, 0, false},
+        {"reserved_row_does_not_fit", 65532, kInk, 1, false},
+        {"reserved_rows_fit", 65530, kInk, 2, true},
+        {"blank_line_ends_at_65535", 65534, kNoInk, 0, true},
+        {"blank_line_on_a_full_block", 65535, kNoInk, 0, false},
     };
     const Bytes line = HexBytes("55");  // code 00 55 80
     for (const Case& c : cases) {
         RasterNode raster(70000);
         raster.FillPayload(c.payload);
         const BufferNode before = raster.node;
-        const Bytes storageBefore(raster.node.mark, raster.node.cursor);
-        const bool accepted = EncodeLine({0, 0, 0, 0, 0, c.blank}, raster.node, line.data(), c.reservedRows);
+        const Bytes storageBefore(raster.node.base, raster.node.cursor);
+        const bool accepted = EncodeLine(ModuleKernels(), {0, 0, 0, 0, 0, c.blank}, raster.node, line.data(), c.reservedRows);
         EXPECT_EQ(accepted, c.accepted) << c.name;
-        const std::int32_t added = c.blank == kBlankLine ? 1 : 3;
+        const std::int32_t added = c.blank == kNoInk ? 1 : 3;
         if (accepted) {
             EXPECT_EQ(raster.Length(), c.payload + added) << c.name;
             EXPECT_EQ(raster.node.cursor, before.cursor + added) << c.name;
@@ -225,9 +227,9 @@ TEST(EncodeLine, RefusesACodeThatWouldPassTheLengthLimitAndLeavesTheNode) {
         }
         EXPECT_EQ(raster.Length(), c.payload) << c.name;
         EXPECT_EQ(raster.node.cursor, before.cursor) << c.name;
-        EXPECT_EQ(raster.node.mark, before.mark) << c.name;
+        EXPECT_EQ(raster.node.base, before.base) << c.name;
         EXPECT_EQ(raster.node.next, before.next) << c.name;
-        EXPECT_EQ(Bytes(raster.node.mark, raster.node.cursor), storageBefore) << c.name;
+        EXPECT_EQ(Bytes(raster.node.base, raster.node.cursor), storageBefore) << c.name;
     }
 }
 
@@ -241,17 +243,18 @@ protected:
     AppendRowBand() {
         context.outPlaneCount = 2;
         context.bandLines = 8;
-        context.bandBufferCount = 1;
+        context.bandBufferCount = kOneBandBuffer;
+        context.kernels = &ModuleKernels();
         for (int p = 0; p < 2; ++p) {
             context.planes[p].chain = buffers[p].node;
-            context.planes[p].pending = {0, 0, -1, 0, 0, kBlankLine};
+            context.planes[p].pending = {0, 0, -1, 0, 0, kNoInk};
         }
     }
 
     // Plane 0 gets an inked line, plane 1 a blank one, both at `slot`.
     void TakeRow(std::int16_t slot, Bytes& inked) {
-        context.planes[0].current = {0, static_cast<std::int32_t>(inked.size()) - 1, slot, slot, 0, kInkFound};
-        context.planes[1].current = {0, 0, slot, slot, 0, kBlankLine};
+        context.planes[0].current = {0, static_cast<std::int32_t>(inked.size()) - 1, slot, slot, 0, kInk};
+        context.planes[1].current = {0, 0, slot, slot, 0, kNoInk};
         context.workLines[0].data = inked.data();
         context.workLines[1].data = nullptr;
     }

@@ -9,6 +9,7 @@
 
 #include "raster/three_level.h"
 #include "support/hex_bytes.h"
+#include "support/line_kernels_under_test.h"
 
 namespace inkband {
 namespace {
@@ -57,7 +58,7 @@ TEST_P(PackThreeLevelTable, PacksInPlaceAndRewritesTheDescriptor) {
     const PackCase& c = GetParam();
     Bytes row = HexBytes(c.bytes);
     PlaneLine line{row.data(), c.right, c.left, c.trim, 0};
-    PackThreeLevel(line, kTwoBits);
+    PackThreeLevel(ModuleKernels(), line, kTwoBits);
     const Bytes packed = HexBytes(c.packed);
     EXPECT_EQ(Bytes(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(packed.size())), packed);
     EXPECT_EQ(line.data, row.data());
@@ -74,7 +75,7 @@ TEST(PackThreeLevel, InputBytesToPackedBytes) {
     for (const auto& [inputBytes, packedBytes] : lengths) {
         Bytes row(static_cast<std::size_t>(inputBytes), 0x55);
         PlaneLine line{row.data(), static_cast<std::int16_t>(inputBytes * 4), 0, 0, 0};
-        PackThreeLevel(line, kTwoBits);
+        PackThreeLevel(ModuleKernels(), line, kTwoBits);
         EXPECT_EQ(line.right, packedBytes * 4) << inputBytes << " input bytes";
     }
 }
@@ -145,12 +146,12 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
         const Bytes before = buffer;
         SCOPED_TRACE("trial " + std::to_string(trial));
 
-        for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSsse3, VectorPath::kAvx2}) {
+        for (const VectorPath path : kEveryPath) {
             if (!VectorPathAvailable(path)) continue;
             SCOPED_TRACE(NameOf(path));
             buffer = before;
             PlaneLine line{row, right, left, trim, 0};
-            PackThreeLevelOn(path, line, kTwoBits);
+            PackThreeLevel(KernelsFor(path), line, kTwoBits);
             ASSERT_EQ(Bytes(row, row + packedBytes), want);
             ASSERT_EQ(line.right, packedBytes * 4);
             ASSERT_EQ(line.left, firstInk * 4);

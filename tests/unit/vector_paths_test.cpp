@@ -14,7 +14,8 @@
 
 #include "raster/ink_search.h"
 #include "raster/run_length.h"
-#include "raster/vector_path.h"
+#include "raster/line_kernels.h"
+#include "support/line_kernels_under_test.h"
 
 namespace inkband::testing {
 namespace {
@@ -25,7 +26,7 @@ constexpr std::uint8_t kUntouched = 0xCD;
 
 std::vector<VectorPath> AvailablePaths() {
     std::vector<VectorPath> paths;
-    for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kAvx2}) {
+    for (const VectorPath path : kEveryPath) {
         if (VectorPathAvailable(path)) paths.push_back(path);
     }
     return paths;
@@ -88,7 +89,7 @@ void ExpectAllPathsCode(const Bytes& span, std::size_t room, const std::string& 
             const std::size_t end = want.size() + (withRoom ? room : 0);
             Bytes destination(end + (withRoom ? kGuard : 0), kUntouched);
             const std::uint8_t* limit = withRoom ? destination.data() + end : nullptr;
-            const std::int32_t written = PackRunsWithin(path, destination.data(), limit, source.data(),
+            const std::int32_t written = PackRuns(KernelsFor(path), destination.data(), limit, source.data(),
                                                         static_cast<std::int32_t>(source.size()));
             ASSERT_EQ(written, static_cast<std::int32_t>(want.size())) << (withRoom ? "with room" : "without room");
             ASSERT_EQ(Bytes(destination.begin(), destination.begin() + written), want);
@@ -202,9 +203,9 @@ std::int32_t LastNonZeroByLoop(const Bytes& data, std::int32_t from, std::int32_
 // Bytes outside [from, to] are non-zero: a scan that strays finds them.
 void ExpectScansAgree(const Bytes& data, std::int32_t from, std::int32_t to) {
     for (const VectorPath path : AvailablePaths()) {
-        ASSERT_EQ(FirstNonZeroByteOn(path, data.data(), from, to), FirstNonZeroByLoop(data, from, to))
+        ASSERT_EQ(KernelsFor(path).firstNonZero(data.data(), from, to), FirstNonZeroByLoop(data, from, to))
             << NameOf(path) << " first, range " << from << ".." << to << " of " << data.size();
-        ASSERT_EQ(LastNonZeroByteOn(path, data.data(), from, to), LastNonZeroByLoop(data, from, to))
+        ASSERT_EQ(KernelsFor(path).lastNonZero(data.data(), from, to), LastNonZeroByLoop(data, from, to))
             << NameOf(path) << " last, range " << from << ".." << to << " of " << data.size();
     }
 }

@@ -1,4 +1,4 @@
-#include "bands/producing_call.h"
+#include "job/call_rollback.h"
 
 #include "buffers/buffer_chain.h"
 #include "commands/raster_block.h"
@@ -6,8 +6,8 @@
 namespace inkband {
 
 void TakeSnapshot(const OutputContext& context, ProducingSnapshot& snapshot) {
-    snapshot.listCount = context.activeList->count;
-    snapshot.listEntries = context.activeList->entries;
+    snapshot.listCount = context.outputList->count;
+    snapshot.listEntries = context.outputList->entries;
     snapshot.headerState = context.headerState;
     snapshot.lastAction = context.lastAction;
     snapshot.lastSelection = context.lastSelection;
@@ -27,14 +27,13 @@ void RollBack(OutputContext& context, const ProducingSnapshot& snapshot) {
         SyncRasterBlockLength(band);
         BufferNode& carry = context.carry[i];
         carry.savedLength = snapshot.carrySaved[i];
-        carry.mark = carry.base;
         carry.cursor = carry.base != nullptr ? carry.base + carry.savedLength : nullptr;
         SyncRasterBlockLength(carry);
         context.planes[i].pending = snapshot.pending[i];
         context.planes[i].current = snapshot.current[i];
     }
-    context.activeList->count = snapshot.listCount;
-    context.activeList->entries = snapshot.listEntries;
+    context.outputList->count = snapshot.listCount;
+    context.outputList->entries = snapshot.listEntries;
     context.headerState = snapshot.headerState;
     context.lastAction = snapshot.lastAction;
     context.lastSelection = snapshot.lastSelection;

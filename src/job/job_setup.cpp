@@ -1,9 +1,9 @@
-#include "mode/page_setup.h"
+#include "job/job_setup.h"
 
-#include "bands/page_end.h"
+#include "bands/band_recycling.h"
 #include "buffers/buffer_chain.h"
 #include "commands/raster_block.h"
-#include "interface/call_order.h"
+#include "context/call_order.h"
 #include "mode/plane_depth.h"
 #include "platform/allocation.h"
 #include "raster/level_split.h"
@@ -44,10 +44,10 @@ std::int32_t BandBufferCapacity(std::int32_t lineBytes, std::int16_t bandLines) 
 
 std::int16_t SetUpJob(OutputContext& context, const void* setup, std::uint16_t size) {
     CallState& callState = *context.callState;
-    if (callState.state != 1) return OUTPUT_REFUSED;
+    if (callState.state != kStateOpened) return OUTPUT_REFUSED;
     if (SetupField(setup, OUTPUT_SETUP_VARIANT_FLAG) == 1) {
-        callState.variant = 1;
-        callState.state = 9;
+        callState.variant = kVariantTable;
+        callState.state = kVariantOpened;
     }
     std::int16_t result = CheckCall(&context.callState, kCallInitTwo);
     if (result != OUTPUT_OK) return result;
@@ -55,7 +55,7 @@ std::int16_t SetUpJob(OutputContext& context, const void* setup, std::uint16_t s
     context.qualityCode = SetupField(setup, OUTPUT_SETUP_QUALITY_CODE);
     context.mediaCode = SetupField(setup, OUTPUT_SETUP_MEDIA_CODE);
     context.lineWidth = SetupField(setup, OUTPUT_SETUP_LINE_WIDTH);
-    context.variantMode = SetupField(setup, OUTPUT_SETUP_VARIANT_FLAG) == 1 ? 1 : 0;
+    context.variantMode = SetupField(setup, OUTPUT_SETUP_VARIANT_FLAG) == 1;
     if (SelectLayout(PageMode(context, setup)) == 0) return OUTPUT_BAD_ARGUMENT;
     AdvanceCall(&context.callState, kCallInitTwo);
     return OUTPUT_OK;
@@ -77,7 +77,7 @@ std::int16_t OutputPlaneShift(const OutputContext& context, int plane) {
 }
 
 void ResetExtents(PlaneState& plane) {
-    plane.pending = LineExtent{0, 0, -1, 0, 0, 1};
+    plane.pending = LineExtent{0, 0, kNoSlot, 0, 0, kNoInk};
     plane.current = plane.pending;
 }
 
@@ -91,13 +91,13 @@ std::int16_t SetUpPage(OutputContext& context, const void* setup) {
     const LayoutFacts& facts = FactsOfLayout(context.layoutCode);
     context.outPlaneCount = facts.outPlaneCount;
     context.inPlaneCount = facts.inPlaneCount;
-    if (context.variantMode == 1) {
+    if (context.variantMode) {
         context.pendingSkip = 0;
         return OUTPUT_OK;
     }
     for (int i = 0; i < context.inPlaneCount; ++i) {
         PlaneState& plane = context.planes[i];
-        plane.packThree = SelectPacking(mode, static_cast<std::int16_t>(i));
+        plane.packThree = SelectPacking(mode, static_cast<std::int16_t>(i)) != 0;
         const std::int16_t shift = PixelShiftOfDepth(SelectDepth(mode, static_cast<std::int16_t>(i)));
         if (shift < 0) return OUTPUT_BAD_ARGUMENT;
         plane.pixelShift = shift;
@@ -108,15 +108,13 @@ std::int16_t SetUpPage(OutputContext& context, const void* setup) {
     ReleasePageBuffers(context);
     const std::int16_t bandLines = BandLinesOf(setup);
     for (int i = 0; i < context.outPlaneCount; ++i) {
-        const std::int16_t shift = OutputPlaneShift(context, i);
-        context.planes[i].outPixelShift = IsSplitLayout(context.layoutCode) ? shift : 0;
-        const std::int32_t bytes = LineBytes(context.lineWidth, shift) + 1;
+        const std::int32_t bytes = LineBytes(context.lineWidth, OutputPlaneShift(context, i)) + 1;
         if (bytes > 0) {
             context.lineBuffers[i] = static_cast<std::uint8_t*>(AllocateZeroed(static_cast<std::size_t>(bytes)));
             if (context.lineBuffers[i] == nullptr) return OUTPUT_NO_MEMORY;
         }
     }
-    context.bandBufferCount = 1;
+    context.bandBufferCount = kOneBandBuffer;
     for (int i = 0; i < context.outPlaneCount; ++i) {
         PlaneState& plane = context.planes[i];
         const std::int32_t capacity = BandBufferCapacity(LineBytes(context.lineWidth, OutputPlaneShift(context, i)) + 1,
@@ -130,9 +128,9 @@ std::int16_t SetUpPage(OutputContext& context, const void* setup) {
     static_cast<void>(ReserveNodes(context.commandChain, kReservedCommandNodes));
     context.bandLines = bandLines;
     context.lastAction = kActionNone;
-    context.headerState = 0;
-    context.lastSelection = 0;
-    context.variantMode = SetupField(setup, OUTPUT_SETUP_VARIANT_FLAG) == 1 ? 1 : 0;
+    context.headerState = kHeaderPending;
+    context.lastSelection = kSelectNone;
+    context.variantMode = SetupField(setup, OUTPUT_SETUP_VARIANT_FLAG) == 1;
     context.pendingSkip = 0;
     context.nextRow = 0;
     AdvanceCall(&context.callState, kCallInitPart);

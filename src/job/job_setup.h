@@ -1,10 +1,11 @@
-// Job setup (the job's setup block, once) and page setup (buffers and bands
-// of every page).
+// The bodies of OutputInitTwo (the job's setup block, once) and
+// OutputInitPart (buffers and bands of every page), with what they read from
+// a setup block.
 #pragma once
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 #include "mode/layout_selection.h"
 
 namespace inkband {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband {
 
@@ -14,7 +14,7 @@ inline void PlaceRow(const OutputContext& context, LineExtent& extent, std::int3
 }
 
 inline void PlaceBlankLine(const OutputContext& context, LineExtent& extent, std::int32_t row) {
-    extent.blank = 1;
+    extent.blank = kNoInk;
     extent.first = 0;
     extent.last = 0;
     PlaceRow(context, extent, row);

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-#include "interface/output_context.h"
+#include "context/output_context.h"
 
 namespace inkband {
 
 struct ProducingSnapshot {
     std::int16_t listCount;
     OutputSegment* listEntries;
-    std::int16_t headerState;
-    std::int16_t lastAction;
-    std::int16_t lastSelection;
+    HeaderState headerState;
+    LastAction lastAction;
+    BandSelection lastSelection;
     std::int32_t pendingSkip;
     LineExtent pending[OUTPUT_MAX_PLANES];
     LineExtent current[OUTPUT_MAX_PLANES];

@@ -1,35 +1,18 @@
-#include "bands/page_end.h"
-
-#include <cstring>
+#include "job/page_end.h"
 
 #include "bands/band_assembly.h"
-#include "bands/producing_call.h"
+#include "bands/band_recycling.h"
 #include "buffers/buffer_chain.h"
 #include "buffers/output_list.h"
 #include "commands/printer_commands.h"
-#include "commands/raster_block.h"
-#include "interface/call_order.h"
-#include "platform/allocation.h"
+#include "context/call_order.h"
+#include "job/call_rollback.h"
 
 namespace inkband {
-
-void ReleasePageBuffers(OutputContext& context) {
-    for (int i = 0; i < OUTPUT_MAX_PLANES; ++i) {
-        FreeChain(context.planes[i].chain);
-        BufferNode& carry = context.carry[i];
-        Release(carry.base);
-        carry.mark = nullptr;
-        carry.cursor = nullptr;
-        carry.capacity = 0;
-        carry.savedLength = 0;
-        Release(context.lineBuffers[i]);
-    }
-}
-
 namespace {
 
 std::int16_t FlushWork(OutputContext& context) {
-    if (context.variantMode == 1 && context.bandBufferCount == 0) {
+    if (context.variantMode && context.bandBufferCount == kNoBandBuffers) {
         // A variant job that never set a page up: header and form feed only.
         if (const std::int16_t result = WritePageHeader(context); result != OUTPUT_OK) return result;
         return WriteFormFeed(context);
@@ -42,7 +25,7 @@ std::int16_t FlushWork(OutputContext& context) {
         PadBand(context, context.planes[i]);
     }
     // Blank bands at the end of a page are never sent: pendingSkip stays unsent.
-    return EmitPendingBands(context, context.planes[0].pending.band + context.bandBufferCount);
+    return EmitPendingBands(context, HeldBandsEnd(context));
 }
 
 }  // namespace
@@ -56,9 +39,9 @@ std::int16_t FlushPage(OutputContext& context, OutputList** listOut) {
     }
     ProducingSnapshot snapshot;
     TakeSnapshot(context, snapshot);
-    context.activeList->count = 0;
+    context.outputList->count = 0;
     context.lastAction = kActionPageEnd;
-    if (context.variantMode == 1 && context.bandBufferCount == 1) {
+    if (context.variantMode && context.bandBufferCount == kOneBandBuffer) {
         // Variant page end with a page set up: an empty list, and the call
         // order stays where it was.
         *listOut = context.outputList;
@@ -80,34 +63,13 @@ std::int16_t FlushPage(OutputContext& context, OutputList** listOut) {
 std::int16_t FeedForm(OutputContext& context, OutputList** listOut, std::int32_t feedTo) {
     // No state that a job reaches lets the form feed through the call order;
     // the feed itself is therefore never carried out.
-    (void)listOut;
-    (void)feedTo;
+    static_cast<void>(listOut);
+    static_cast<void>(feedTo);
     BeginProducingCall(context);
     const std::int16_t result = CheckCall(&context.callState, kCallFormFeed);
     RecordSavedLengths(context.commandChain);
     return result != OUTPUT_OK ? result : static_cast<std::int16_t>(OUTPUT_BAD_ARGUMENT);
 }
-
-namespace {
-
-// After a new band: the emitted band buffers take the carry content, which
-// holds the new band's first rows; the carry buffers are emptied.
-void RecycleNewBand(OutputContext& context) {
-    for (int i = 0; i < context.outPlaneCount; ++i) {
-        BufferNode& band = context.planes[i].chain;
-        BufferNode& carry = context.carry[i];
-        carry.mark = carry.base;
-        carry.cursor = carry.base + carry.savedLength;
-        const std::int32_t length = ContentLength(carry);
-        std::memcpy(band.mark, carry.mark, static_cast<std::size_t>(length));
-        band.cursor = band.mark + length;
-        ResetRasterBlock(carry);
-        carry.savedLength = ContentLength(carry);
-        context.planes[i].pending = context.planes[i].current;
-    }
-}
-
-}  // namespace
 
 std::int16_t CompleteCall(OutputContext& context) {
     const std::int16_t result = CheckCall(&context.callState, kCallComplete);
@@ -117,7 +79,7 @@ std::int16_t CompleteCall(OutputContext& context) {
     switch (context.lastAction) {
         case kActionSameBand:
         case kActionFirstBand:
-            for (int i = 0; i < context.outPlaneCount; ++i) context.planes[i].pending = context.planes[i].current;
+            KeepCurrentRows(context);
             break;
         case kActionNewBand:
             RecycleNewBand(context);
@@ -125,7 +87,7 @@ std::int16_t CompleteCall(OutputContext& context) {
         case kActionPageEnd:
             ReleasePageBuffers(context);
             break;
-        default:
+        case kActionNone:
             break;
     }
     for (int i = 0; i < context.outPlaneCount; ++i) RecordSavedLengths(context.planes[i].chain);

@@ -1,0 +1,54 @@
+// The one place that decides which instruction set the line kernels use.
+// SSE2 is part of every x86-64 processor; SSSE3 (for its byte shuffles) and
+// AVX2 are used only when the processor reports them. Every path gives the
+// same bytes; the portable one works in ordinary integers and runs
+// everywhere. A job takes its kernel set once, when it opens; tests and
+// benchmarks ask for the set of a path to compare the paths.
+#pragma once
+
+#include <cstdint>
+
+namespace inkband {
+
+enum class VectorPath { kPortable, kSse2, kSsse3, kAvx2 };
+
+struct PlaneCodes;
+
+// Index of the first non-zero byte in [from, to], or to + 1 when all are
+// zero; reads only bytes from..to.
+using FirstNonZeroKernel = std::int32_t (*)(const std::uint8_t* data, std::int32_t from, std::int32_t to);
+// Index of the last non-zero byte in [from, to], or from - 1 when all are
+// zero; reads only bytes from..to.
+using LastNonZeroKernel = std::int32_t (*)(const std::uint8_t* data, std::int32_t from, std::int32_t to);
+// Three-level packing of whole steps, in place: see PackThreeLevel.
+using PackThreeStepsKernel = void (*)(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j);
+// The run coder for spans of 32 bytes and more: see PackRuns.
+using PackRunsKernel = std::int32_t (*)(std::uint8_t* destination, const std::uint8_t* limit,
+                                        const std::uint8_t* source, std::int32_t count);
+// The level split's conversion of n output bytes: see level_split.h.
+using ConvertLevelsKernel = void (*)(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                     std::int32_t n);
+
+struct LineKernels {
+    VectorPath path;
+    FirstNonZeroKernel firstNonZero;
+    LastNonZeroKernel lastNonZero;
+    PackThreeStepsKernel packThreeSteps;
+    PackRunsKernel packRuns;
+    ConvertLevelsKernel convertFourBit;
+    ConvertLevelsKernel convertTwoBit;
+};
+
+// Whether this build carries the path and this processor can run it.
+bool VectorPathAvailable(VectorPath path);
+
+// The widest available path.
+VectorPath FastestVectorPath();
+
+// The kernel set of a path; a path that is not available gets the portable
+// set, so whatever a caller asks for runs on this processor.
+const LineKernels& KernelsFor(VectorPath path);
+
+const char* NameOf(VectorPath path);
+
+}  // namespace inkband
