@@ -216,7 +216,7 @@ void LevelSplit(benchmark::State& state) {
     RasterLine line{};
     std::int64_t inputBytes = 0;
     for (int p = 0; p < context.inPlaneCount; ++p) {
-        const int levels = planes.planes[static_cast<std::size_t>(p)].levels;
+        const auto levels = static_cast<std::uint64_t>(planes.planes[static_cast<std::size_t>(p)].levels);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(planes.planes[static_cast<std::size_t>(p)].lineBytes));
         for (std::uint8_t& byte : row) byte = static_cast<std::uint8_t>((random() % levels) << 4 | random() % levels);
         rows.push_back(std::move(row));
