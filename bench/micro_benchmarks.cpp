@@ -163,7 +163,7 @@ void ThreeLevelPacking(benchmark::State& state, bool blank) {
     std::vector<std::uint8_t> pristine(static_cast<std::size_t>(bytes) * kBatch);
     for (std::uint8_t& byte : pristine) {
         byte = 0;
-        for (int k = 0; k < 4; ++k) byte = static_cast<std::uint8_t>(byte << 2 | random() % 3);
+        for (int k = 0; k < 4; ++k) byte = static_cast<std::uint8_t>(byte << 2 | static_cast<int>(random() % 3));
         if (blank) byte = 0;
     }
     std::vector<std::uint8_t> lines = pristine;
