@@ -62,11 +62,12 @@ GlyphText::GlyphText(const TextBlock& block, std::uint64_t seed) : block_(block)
     std::mt19937_64 random(seed);
     for (int g = 0; g < kGlyphCount; ++g) glyphs_.push_back(MakeGlyph(random));
     const int cellsPerLine = block.widthPixels / kCellWidth;
+    const auto halfLine = static_cast<std::uint64_t>(cellsPerLine / 2);
     for (int l = 0; l < block.lines; ++l) {
         Line line;
         // Ragged right, and now and then the short last line of a paragraph.
         const bool paragraphEnd = random() % 6 == 0;
-        const int used = paragraphEnd ? cellsPerLine / 4 + static_cast<int>(random() % (cellsPerLine / 2))
+        const int used = paragraphEnd ? cellsPerLine / 4 + static_cast<int>(random() % halfLine)
                                       : cellsPerLine - static_cast<int>(random() % 8);
         while (static_cast<int>(line.cells.size()) < used) {
             const int word = 2 + static_cast<int>(random() % 8);

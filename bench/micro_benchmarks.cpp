@@ -163,7 +163,7 @@ void ThreeLevelPacking(benchmark::State& state, bool blank) {
     std::vector<std::uint8_t> pristine(static_cast<std::size_t>(bytes) * kBatch);
     for (std::uint8_t& byte : pristine) {
         byte = 0;
-        for (int k = 0; k < 4; ++k) byte = static_cast<std::uint8_t>(byte << 2 | random() % 3);
+        for (int k = 0; k < 4; ++k) byte = static_cast<std::uint8_t>(byte << 2 | static_cast<int>(random() % 3));
         if (blank) byte = 0;
     }
     std::vector<std::uint8_t> lines = pristine;
@@ -216,7 +216,7 @@ void LevelSplit(benchmark::State& state) {
     RasterLine line{};
     std::int64_t inputBytes = 0;
     for (int p = 0; p < context.inPlaneCount; ++p) {
-        const int levels = planes.planes[static_cast<std::size_t>(p)].levels;
+        const auto levels = static_cast<std::uint64_t>(planes.planes[static_cast<std::size_t>(p)].levels);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(planes.planes[static_cast<std::size_t>(p)].lineBytes));
         for (std::uint8_t& byte : row) byte = static_cast<std::uint8_t>((random() % levels) << 4 | random() % levels);
         rows.push_back(std::move(row));

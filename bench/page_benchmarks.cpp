@@ -49,7 +49,7 @@ void EncodePage(benchmark::State& state, const BenchLayout* layout, PageKind kin
         state.SkipWithError(error.what());
         return;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page->RasterBytes()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page->RasterBytes()));
     state.counters["page_MB"] = static_cast<double>(page->RasterBytes()) / 1e6;
     state.counters["out_MB"] = static_cast<double>(produced) / 1e6;
     state.counters["inked_rows"] = page->InkedRows();

@@ -64,7 +64,8 @@ public:
     BandBuffers(const GeneratedPage& page, std::int32_t bytesPerLine(std::int32_t)) {
         for (int p = 0; p < page.PlaneCount(); ++p) {
             lineCapacity_.push_back(bytesPerLine(page.LineBytes(p)));
-            buffers_.emplace_back(static_cast<std::size_t>(lineCapacity_.back()) * page.planes().bandLines);
+            buffers_.emplace_back(static_cast<std::size_t>(lineCapacity_.back()) *
+                                  static_cast<std::size_t>(page.planes().bandLines));
         }
         bandLines_ = page.planes().bandLines;
     }

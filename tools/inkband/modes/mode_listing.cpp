@@ -1,6 +1,7 @@
 #include "modes/mode_listing.h"
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,7 +33,7 @@ using InkSet = std::set<InkChoice>;
 std::vector<std::string> MediaLabels() {
     std::vector<std::string> labels(kMediaClasses);
     for (int code = 1; code < kMediaCodeScan; ++code) {
-        const int mediaClass = MapMediaClass(static_cast<std::int16_t>(code));
+        const auto mediaClass = static_cast<std::size_t>(MapMediaClass(static_cast<std::int16_t>(code)));
         if (mediaClass != 0) labels[mediaClass] += (labels[mediaClass].empty() ? "" : " ") + std::to_string(code);
     }
     labels[0] = "other";
@@ -103,8 +104,8 @@ std::string ListModes() {
     const std::vector<std::string> mediaLabels = MediaLabels();
 
     // profile -> (quality index, ink choice) -> media classes
-    std::map<Profile, std::map<std::pair<int, InkChoice>, std::set<int>>> cells;
-    for (int q = 0; q < static_cast<int>(kQualities.size()); ++q) {
+    std::map<Profile, std::map<std::pair<std::size_t, InkChoice>, std::set<int>>> cells;
+    for (std::size_t q = 0; q < kQualities.size(); ++q) {
         for (int mediaClass = 0; mediaClass < kMediaClasses; ++mediaClass) {
             for (const std::int16_t inkA : kInkAB) {
                 for (const std::int16_t inkB : kInkAB) {
@@ -133,17 +134,19 @@ std::string ListModes() {
             }
         }
         // (media classes, ink choice) -> qualities, then (qualities, media) -> inks
-        std::map<std::pair<std::set<int>, InkChoice>, std::set<int>> qualitiesOf;
+        std::map<std::pair<std::set<int>, InkChoice>, std::set<std::size_t>> qualitiesOf;
         for (const auto& [key, classes] : byQualityAndInk) qualitiesOf[{classes, key.second}].insert(key.first);
-        std::map<std::pair<std::set<int>, std::set<int>>, InkSet> inksOf;
+        std::map<std::pair<std::set<std::size_t>, std::set<int>>, InkSet> inksOf;
         for (const auto& [key, qualities] : qualitiesOf) inksOf[{qualities, key.first}].insert(key.second);
 
         out << "  selected by:\n";
         for (const auto& [key, inks] : inksOf) {
             std::string quality;
-            for (const int q : key.first) quality += (quality.empty() ? "" : " ") + std::string(kQualities[q].label);
+            for (const std::size_t q : key.first) quality += (quality.empty() ? "" : " ") + std::string(kQualities[q].label);
             std::string media;
-            for (const int mediaClass : key.second) media += (media.empty() ? "" : " ") + mediaLabels[mediaClass];
+            for (const int mediaClass : key.second) {
+                media += (media.empty() ? "" : " ") + mediaLabels[static_cast<std::size_t>(mediaClass)];
+            }
             std::vector<std::string> inkLines;
             DescribeInks(inks, inkLines);
             for (const std::string& inkLine : inkLines) {

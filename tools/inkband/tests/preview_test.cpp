@@ -53,8 +53,8 @@ TEST_P(ColourPreview, ShowsTheImagesColoursAtItsSize) {
 INSTANTIATE_TEST_SUITE_P(ColourModes, ColourPreview,
                          ::testing::Values("draft", "normal", "fine", "normal-k", "fine-k", "normal-kk", "fine-h",
                                            "levels-10", "levels-5"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& paramInfo) {
+                             std::string name = paramInfo.param;
                              for (char& c : name) c = c == '-' ? '_' : c;
                              return name;
                          });
