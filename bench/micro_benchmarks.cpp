@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "job/call_rollback.h"
 #include "bench_layouts.h"
 #include "bench_registry.h"
-#include "generated_page.h"
 #include "context/output_context.h"
+#include "generated_page.h"
+#include "job/call_rollback.h"
 #include "raster/ink_search.h"
 #include "raster/level_split.h"
+#include "raster/line_kernels.h"
 #include "raster/run_length.h"
 #include "raster/three_level.h"
-#include "raster/line_kernels.h"
 
 namespace inkband::bench {
 namespace {
@@ -37,9 +37,9 @@ void InkSearch(benchmark::State& state, InkPlace place, VectorPath path) {
     if (place == InkPlace::kMiddle) line[line.size() / 2] = 0x10;
     for (auto _ : state) {
         benchmark::DoNotOptimize(line.data());
-        const std::int32_t first = FirstNonZeroByteOn(path, line.data(), 0, bytes - 1);
+        const std::int32_t first = KernelsFor(path).firstNonZero(line.data(), 0, bytes - 1);
         std::int32_t last = -1;
-        if (first < bytes) last = LastNonZeroByteOn(path, line.data(), first, bytes - 1);
+        if (first < bytes) last = KernelsFor(path).lastNonZero(line.data(), first, bytes - 1);
         benchmark::DoNotOptimize(first);
         benchmark::DoNotOptimize(last);
     }
@@ -145,7 +145,7 @@ void RunCoder(benchmark::State& state, RunShape shape, std::optional<VectorPath>
     int l = 0;
     for (auto _ : state) {
         const std::uint8_t* line = lines.data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(bytes);
-        written += path ? PackRunsWithin(*path, out.data(), limit, line, bytes) : PackRunsOneByOne(out.data(), line, bytes);
+        written += path ? PackRuns(KernelsFor(*path), out.data(), limit, line, bytes) : PackRunsOneByOne(out.data(), line, bytes);
         benchmark::ClobberMemory();
         l = (l + 1) % kLines;
     }
@@ -174,7 +174,7 @@ void ThreeLevelPacking(benchmark::State& state, bool blank) {
         for (int l = 0; l < kBatch; ++l) {
             PlaneLine line{lines.data() + static_cast<std::size_t>(l) * static_cast<std::size_t>(bytes),
                            static_cast<std::int16_t>(pixels), 0, 0, 0};
-            PackThreeLevel(line, 2);
+            PackThreeLevel(KernelsFor(FastestVectorPath()), line, 2);
             benchmark::DoNotOptimize(line.right);
         }
     }

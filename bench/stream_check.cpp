@@ -45,7 +45,7 @@ std::vector<std::uint8_t> Expected(const GeneratedPage& page, int plane, std::in
     std::vector<std::uint8_t> bytes(page.PristineLine(plane, row), page.PristineLine(plane, row) + facts.lineBytes);
     if (facts.packThree) {
         PlaneLine line{bytes.data(), kPageWidthPixels, 0, 0, 0};
-        PackThreeLevel(line, facts.pixelShift);
+        PackThreeLevel(KernelsFor(FastestVectorPath()), line, facts.pixelShift);
         bytes.resize(static_cast<std::size_t>(line.right >> facts.pixelShift));
     }
     while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();

@@ -9,7 +9,6 @@ namespace inkband {
 
 inline void PlaceRow(const OutputContext& context, LineExtent& extent, std::int32_t row) {
     extent.bandSlot = static_cast<std::int16_t>(row % context.bandLines);
-    extent.row = row;
     extent.band = row / context.bandLines;
 }
 

@@ -8,7 +8,6 @@ BufferNode* AppendNode(BufferNode& node, std::int32_t size) {
     auto* added = static_cast<BufferNode*>(AllocateZeroed(sizeof(BufferNode)));
     node.ownedNext = added;
     if (added == nullptr) return nullptr;
-    node.next = added;
     if (!InitialiseNode(*added, size)) return nullptr;
     return added;
 }
@@ -17,7 +16,6 @@ bool InitialiseNode(BufferNode& node, std::int32_t capacity) {
     std::uint8_t* storage =
         capacity > 0 ? static_cast<std::uint8_t*>(AllocateZeroed(static_cast<std::size_t>(capacity)))
                      : nullptr;
-    node.next = nullptr;
     node.savedLength = 0;
     node.cursor = storage;
     node.base = storage;
@@ -35,7 +33,6 @@ void FreeChain(BufferNode& head) {
         ReleaseBlock(node);
         node = following;
     }
-    head.next = nullptr;
     head.ownedNext = nullptr;
     head.savedLength = 0;
     head.capacity = 0;
@@ -65,16 +62,13 @@ bool ReserveNodes(BufferNode& head, int count) {
 }
 
 void RewindChain(BufferNode& head) {
-    BufferNode* previous = nullptr;
     for (BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
-        if (previous != nullptr) previous->next = node;
         node->cursor = node->base != nullptr ? node->base + node->savedLength : nullptr;
-        previous = node;
     }
 }
 
 void RecordSavedLengths(BufferNode& head) {
-    for (BufferNode* node = &head; node != nullptr; node = node->next) {
+    for (BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
         node->savedLength = ContentLength(*node);
     }
 }

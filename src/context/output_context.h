@@ -17,11 +17,10 @@ struct LineKernels;
 // A node of a byte-buffer chain. Everything handed to the host lives in these.
 // A command or raster block always starts at the node's base.
 struct BufferNode {
-    BufferNode* next;          // next node as walked by writers; null at the end
     std::uint8_t* cursor;      // one past the last byte written
     std::int32_t capacity;     // size of the storage in bytes
     std::uint8_t* base;        // the node's storage, owned
-    BufferNode* ownedNext;     // next node owned by this one (the allocation chain)
+    BufferNode* ownedNext;     // the next node of the chain, owned by this one
     std::int32_t savedLength;  // bytes from base that survive a rewind
 };
 
@@ -30,7 +29,6 @@ struct LineExtent {
     std::int32_t first;     // first non-zero byte as encoded; 0 when blank
     std::int32_t last;      // last non-zero byte, inclusive; 0 when blank
     std::int16_t bandSlot;  // row mod bandLines; kNoSlot in `pending`: nothing placed yet
-    std::int32_t row;
     std::int32_t band;      // row div bandLines
     InkState blank;
 };

@@ -16,11 +16,32 @@
  *     OutputFlush(&h, &list); send list; OutputComplete(&h)
  *   OutputClose(&h)
  *
- * Every function but OutputInit takes the address of the host's handle
- * variable. Every function but OutputOpen and OutputClose returns one of the
- * OUTPUT_* result codes. A refused or failed call changes nothing the host can
- * see: the list-out variable keeps its value and every segment handed out
- * before stays valid until the next OutputComplete.
+ * Fixed by the host interface, and so never to change: the ten names and
+ * their ordinals (1 to 10 in alphabetical order), their argument and result
+ * types, the values of every OUTPUT_* constant below (262, -32506, 390, the
+ * setup offsets, the result codes) and the layout of every record.
+ *
+ * Conventions that hold for every function:
+ * - Every function but OutputInit takes the address of the host's handle
+ *   variable, never the context itself. OutputOpen fills it in, OutputClose
+ *   sets it back to null.
+ * - Every function but OutputOpen and OutputClose returns one of the OUTPUT_*
+ *   result codes. A refused or failed call changes nothing the host can see:
+ *   the list-out variable keeps its value, every segment handed out before
+ *   stays valid until the next OutputComplete, and the call order stays
+ *   where it was, so the call may be tried again.
+ * - Calls out of order are refused with OUTPUT_OUT_OF_ORDER (or
+ *   OUTPUT_REFUSED where noted) before anything is done.
+ * - No function throws, blocks, logs, reads files or the environment, or
+ *   starts a thread. One job is used by one thread at a time; separate jobs
+ *   share nothing writable and may run on separate threads.
+ *
+ * The segment list: every producing call (OutputProduceTwo, OutputFlush)
+ * hands back the job's one OutputList. The host sends entries[0 .. count - 1]
+ * in order, each `length` bytes from `data`, then calls OutputComplete. The
+ * list and every byte it points at belong to the module, stay unchanged until
+ * that OutputComplete (or OutputClose), and must not be written by the host.
+ * A list may be empty (count 0); a call hands back at most 108 segments.
  *
  * This header compiles as C and as C++.
  */
@@ -114,34 +135,110 @@ typedef struct OutputList {
     OutputSegment* entryBlock;
 } OutputList;
 
-/* Creates a job context and stores it in *handle. OUTPUT_OPEN_OK or OUTPUT_OPEN_FAILED. */
+/*
+ * Creates a job and stores its handle in *handle.
+ * Returns OUTPUT_OPEN_OK (262), or OUTPUT_OPEN_FAILED (-32506) when handle is
+ * null or memory ran out; *handle (when handle is not null) is then null and
+ * nothing stays allocated. The job waits for OutputInitTwo.
+ */
 INKBAND_API int32_t OutputOpen(OutputContext** handle);
 
-/* Not supported; always OUTPUT_BAD_ARGUMENT. */
+/* Not supported by this module: always OUTPUT_BAD_ARGUMENT. */
 INKBAND_API int16_t OutputInit(void);
 
-/* Takes the job's setup block once; size must be OUTPUT_SETUP_SIZE. */
+/*
+ * Takes the job's setup block, once per job. `setup` points at `size` bytes;
+ * the module reads the quality code, media code, line width, variant flag and
+ * ink modes (OUTPUT_SETUP_* offsets) and keeps copies of the first four.
+ * Returns:
+ *   OUTPUT_OK            the job is set up and waits for its first page.
+ *   OUTPUT_REFUSED       the job is already set up (or a variant setup failed).
+ *   OUTPUT_BAD_ARGUMENT  no job, setup null, size not OUTPUT_SETUP_SIZE, or a
+ *                        print mode that has no ink layout. The call may be
+ *                        repeated with a good block, except after a variant
+ *                        flag of 1: that job can then only be closed.
+ */
 INKBAND_API int16_t OutputInitTwo(OutputContext** handle, const void* setup, uint16_t size);
 
-/* Sets a page up from the page's setup block. */
+/*
+ * Sets a page up from the page's setup block (OUTPUT_SETUP_SIZE bytes; ink
+ * modes, resolution and variant flag are read from it): chooses the layout,
+ * the depth of every plane and the rows per band, and allocates the page's
+ * buffers. Returns:
+ *   OUTPUT_OK            the page takes rows. In a variant job the page is
+ *                        not set up and the call order does not move.
+ *   OUTPUT_OUT_OF_ORDER  not between pages (or before the job setup).
+ *   OUTPUT_NO_MEMORY     a buffer could not be allocated; a later call starts
+ *                        the page afresh.
+ *   OUTPUT_BAD_ARGUMENT  no job, setup null, or a plane depth the module
+ *                        cannot carry.
+ */
 INKBAND_API int16_t OutputInitPart(OutputContext** handle, const void* setup);
 
-/* Moves the call order as a row would, without a row; follow it with OutputComplete. */
+/*
+ * Moves the call order as a row would, without a row and without output;
+ * follow it with OutputComplete, which then recycles nothing.
+ * Returns OUTPUT_OK, OUTPUT_OUT_OF_ORDER, or OUTPUT_BAD_ARGUMENT for no job.
+ */
 INKBAND_API int16_t OutputProduce(OutputContext** handle);
 
-/* Takes one raster row and hands back the segments it produced in *listOut. */
+/*
+ * Takes one raster row and stores the job's segment list in *listOut. The
+ * module reads the row's plane lines (planeLines[0 .. input planes of the
+ * layout - 1]) during the call only, and may rewrite their bytes in place.
+ * Returns:
+ *   OUTPUT_OK            *listOut holds what to send now (possibly nothing);
+ *                        call OutputComplete once it is sent.
+ *   OUTPUT_OUT_OF_ORDER  no page set up, or the last list not completed.
+ *   OUTPUT_NO_MEMORY     a command buffer could not be allocated.
+ *   OUTPUT_BAD_ARGUMENT  no job, line or listOut null, or a row the module or
+ *                        the printer format cannot carry: a row number not
+ *                        above the page's last row; a non-blank plane line
+ *                        with left < 0, right < left, trim < 0 or right - trim
+ *                        past the line width; a band whose raster payload
+ *                        would pass 65535 bytes; or a row whose segments do
+ *                        not fit one list (this call's, or that of the call
+ *                        that sends the row's band with the skip before it).
+ *                        The page is unchanged and can go on or be flushed.
+ */
 INKBAND_API int16_t OutputProduceTwo(OutputContext** handle, RasterLine* line, OutputList** listOut);
 
-/* The host has sent the last list; the module may recycle its buffers. */
+/*
+ * The host has sent the last list: the module may reuse the buffers behind
+ * it, and the segments of that list are no longer valid. After a page end the
+ * page's buffers are released.
+ * Returns OUTPUT_OK, OUTPUT_OUT_OF_ORDER when no list is outstanding, or
+ * OUTPUT_BAD_ARGUMENT for no job.
+ */
 INKBAND_API int16_t OutputComplete(OutputContext** handle);
 
-/* Ends the page and hands back its remaining segments in *listOut. */
+/*
+ * Ends the page and stores the list of its remaining segments in *listOut
+ * (the page header if no row was sent, and the last band with ink; blank
+ * bands at the end of a page are never sent). Returns:
+ *   OUTPUT_OK            send the list, then call OutputComplete; the job then
+ *                        waits for the next page. A variant job's flush sends
+ *                        a page header and a form feed and ends the job; where
+ *                        the page block asked for the variant behaviour the
+ *                        list is empty and the call order does not move.
+ *   OUTPUT_OUT_OF_ORDER  no page to end, or the last list not completed.
+ *   OUTPUT_NO_MEMORY     a command buffer could not be allocated.
+ *   OUTPUT_BAD_ARGUMENT  no job or listOut null.
+ */
 INKBAND_API int16_t OutputFlush(OutputContext** handle, OutputList** listOut);
 
-/* Variant-mode form feed; refused in every state an ordinary or variant job reaches. */
+/*
+ * The variant form feed. No job ever reaches a state that lets it run:
+ * OUTPUT_REFUSED in an ordinary job, OUTPUT_OUT_OF_ORDER in a variant one,
+ * OUTPUT_BAD_ARGUMENT for no job or listOut null.
+ */
 INKBAND_API int16_t OutputFormFeed(OutputContext** handle, OutputList** listOut, int32_t feedTo);
 
-/* Releases the job and sets *handle to null. Safe on a null handle variable. */
+/*
+ * Releases the job, whatever call it is in, and sets *handle to null; every
+ * segment handed out becomes invalid. Does nothing when handle or *handle is
+ * null, so a second close is harmless.
+ */
 INKBAND_API void OutputClose(OutputContext** handle);
 
 #ifdef __cplusplus

@@ -77,7 +77,7 @@ std::int16_t OutputPlaneShift(const OutputContext& context, int plane) {
 }
 
 void ResetExtents(PlaneState& plane) {
-    plane.pending = LineExtent{0, 0, kNoSlot, 0, 0, kNoInk};
+    plane.pending = LineExtent{0, 0, kNoSlot, 0, kNoInk};
     plane.current = plane.pending;
 }
 

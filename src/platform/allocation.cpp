@@ -8,7 +8,7 @@
 
 namespace inkband {
 
-#if INKBAND_ALLOCATION_HOOK
+#if defined(INKBAND_ALLOCATION_HOOK)
 // Only the test build of the module carries these counters.
 namespace {
 std::int64_t attempted = 0;
@@ -22,7 +22,7 @@ std::int64_t AllocationsAttempted() { return attempted; }
 #endif
 
 void* AllocateZeroed(std::size_t bytes) {
-#if INKBAND_ALLOCATION_HOOK
+#if defined(INKBAND_ALLOCATION_HOOK)
     ++attempted;
     if (failAt != 0 && attempted == failAt) return nullptr;
 #endif
@@ -32,7 +32,7 @@ void* AllocateZeroed(std::size_t bytes) {
 #else
     void* block = std::calloc(1, bytes);
 #endif
-#if INKBAND_ALLOCATION_HOOK
+#if defined(INKBAND_ALLOCATION_HOOK)
     if (block != nullptr) ++live;
 #endif
     return block;
@@ -40,7 +40,7 @@ void* AllocateZeroed(std::size_t bytes) {
 
 void ReleaseBlock(void* block) {
     if (block == nullptr) return;
-#if INKBAND_ALLOCATION_HOOK
+#if defined(INKBAND_ALLOCATION_HOOK)
     --live;
 #endif
 #if defined(_WIN32)

@@ -20,7 +20,7 @@ inline void Release(T*& holder) {
     holder = nullptr;
 }
 
-#if INKBAND_ALLOCATION_HOOK
+#if defined(INKBAND_ALLOCATION_HOOK)
 // Test hook: make the n-th allocation from now on fail (1 is the next one);
 // 0 turns failing off.
 void FailAllocationNumber(std::int64_t n);

@@ -22,9 +22,8 @@ void Write(BufferNode& node, std::initializer_list<std::uint8_t> bytes) {
 }
 
 bool IsEmptyFreshNode(const BufferNode& node, std::int32_t capacity) {
-    return node.base != nullptr && node.capacity == capacity && node.base == node.base &&
-           node.cursor == node.base && node.savedLength == 0 && node.next == nullptr &&
-           node.ownedNext == nullptr &&
+    return node.base != nullptr && node.capacity == capacity && node.cursor == node.base &&
+           node.savedLength == 0 && node.ownedNext == nullptr &&
            std::all_of(node.base, node.base + capacity, [](std::uint8_t byte) { return byte == 0; });
 }
 
@@ -43,7 +42,6 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, &head);
     EXPECT_TRUE(IsEmptyFreshNode(*second, 80));
-    EXPECT_EQ(head.next, second);
     EXPECT_EQ(head.ownedNext, second);
     Write(*second, {0x0C});
 
@@ -51,7 +49,6 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     ASSERT_NE(third, nullptr);
     EXPECT_NE(third, second);
     EXPECT_TRUE(IsEmptyFreshNode(*third, 80));
-    EXPECT_EQ(second->next, third);
     EXPECT_EQ(second->ownedNext, third);
     EXPECT_EQ(LiveBlocks(), before + 4) << "two node records and their storage";
 
@@ -64,7 +61,6 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     ClearCommandChain(context);
     for (const BufferNode* node : {&head, second, third}) {
         EXPECT_NE(node->base, nullptr);
-        EXPECT_EQ(node->base, node->base);
         EXPECT_EQ(node->cursor, node->base);
         EXPECT_EQ(node->savedLength, 0);
         EXPECT_EQ(node->capacity, 80);
@@ -82,7 +78,6 @@ TEST(CommandChain, EachCommandOfACallGetsANodeOfItsOwn) {
     // OutputClose frees the whole chain, the head's storage with the nodes.
     FreeChain(head);
     EXPECT_EQ(head.ownedNext, nullptr);
-    EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(head.cursor, head.base);
     EXPECT_EQ(LiveBlocks(), before - 1);
 }
@@ -137,7 +132,6 @@ TEST(CommandChain, PageSetupReservesNodesThatOutputCompleteEmptiesAndKeeps) {
     for (const BufferNode* node = &head; node != nullptr; node = node->ownedNext) {
         after.push_back(node);
         EXPECT_EQ(node->savedLength, 0);
-        EXPECT_EQ(node->base, node->base);
         EXPECT_EQ(node->cursor, node->base);
     }
     EXPECT_EQ(after, nodes);
@@ -150,7 +144,7 @@ TEST(CommandChain, PageSetupReservesNodesThatOutputCompleteEmptiesAndKeeps) {
     EXPECT_EQ(AllocationsAttempted() - beforeSecondPage, 3 * 4) << "only the four planes' page buffers";
 }
 
-TEST(BufferChain, RewindRestoresSavedContentAndLinks) {
+TEST(BufferChain, RewindRestoresSavedContent) {
     const std::int64_t before = LiveBlocks();
     BufferNode head{};
     ASSERT_TRUE(InitialiseNode(head, 80));
@@ -166,28 +160,20 @@ TEST(BufferChain, RewindRestoresSavedContentAndLinks) {
     EXPECT_EQ(second->savedLength, 1);
     EXPECT_EQ(third->savedLength, 0);
 
-    // Content written after the save, and writers' links moved, are undone.
+    // Content written after the save is undone.
     Write(head, {0xA3, 0xA4});
     Write(*second, {0xB2});
     Write(*third, {0xC1, 0xC2});
-    head.next = nullptr;
-    second->next = nullptr;
     RewindChain(head);
-    EXPECT_EQ(head.next, second);
-    EXPECT_EQ(second->next, third);
-    EXPECT_EQ(head.base, head.base);
     EXPECT_EQ(head.cursor, head.base + 2);
-    EXPECT_EQ(second->base, second->base);
     EXPECT_EQ(second->cursor, second->base + 1);
-    EXPECT_EQ(third->base, third->base);
     EXPECT_EQ(third->cursor, third->base) << "a node saved empty rewinds to empty";
     EXPECT_EQ(head.base[0], 0xA1);
     EXPECT_EQ(head.base[1], 0xA2);
 
     FreeChain(head);
     EXPECT_EQ(head.base, nullptr);
-    EXPECT_EQ(head.base, nullptr);
-    EXPECT_EQ(head.next, nullptr);
+    EXPECT_EQ(head.cursor, nullptr);
     EXPECT_EQ(head.ownedNext, nullptr);
     EXPECT_EQ(LiveBlocks(), before);
     FreeChain(head);  // a second release finds nothing
@@ -208,7 +194,6 @@ TEST(BufferChain, AppendNodeFailuresLeaveAChainThatStillFrees) {
     EXPECT_EQ(AppendNode(head, 80), nullptr);
     FailAllocationNumber(0);
     ASSERT_NE(head.ownedNext, nullptr);
-    EXPECT_EQ(head.next, head.ownedNext);
     EXPECT_EQ(head.ownedNext->base, nullptr);
 
     // A size of 0 gives a linked record without storage, and null.
@@ -279,9 +264,8 @@ TEST(RasterBuffers, RewindReturnsABandBufferToItsEmptyBlock) {
 
 struct NodeImage {
     const BufferNode* node;
-    std::uint8_t* mark;
+    std::uint8_t* base;
     std::uint8_t* cursor;
-    BufferNode* next;
     BufferNode* ownedNext;
     std::int32_t savedLength;
     Bytes content;  // from base up to the larger of cursor and the saved length
@@ -298,7 +282,7 @@ std::vector<NodeImage> ImageOf(const BufferNode& head) {
                 static_cast<std::int32_t>(node->cursor - node->base), node->savedLength);
             content.assign(node->base, node->base + used);
         }
-        image.push_back({node, node->base, node->cursor, node->next, node->ownedNext, node->savedLength, content});
+        image.push_back({node, node->base, node->cursor, node->ownedNext, node->savedLength, content});
     }
     return image;
 }

@@ -62,7 +62,7 @@ TEST(CallOrderTables, EveryCallCodeInEveryState) {
                 CallState callState{state, table.variant};
                 CallState* field = &callState;
 
-                EXPECT_EQ(CheckCall(&field, code), move != nullptr ? 0 : table.refusalByCode[code]);
+                EXPECT_EQ(CheckCall(&field, code), move != nullptr ? 0 : table.refusalByCode[static_cast<std::size_t>(code)]);
                 EXPECT_EQ(callState.state, state) << "CheckCall must change nothing";
 
                 EXPECT_EQ(AdvanceCall(&field, code), move != nullptr ? 0 : -1);

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"negative_trim", 16, 0, -4, OUTPUT_BAD_ARGUMENT},
                       RowCase{"trim_larger_than_range_is_blank", 12, 10, 5, OUTPUT_OK},
                       RowCase{"trim_past_pixel_zero_is_blank", 3, 0, 5, OUTPUT_OK}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RowCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(Hardening, RowsMustIncreaseStrictlyFromZero) {
     Job job;
@@ -187,8 +187,9 @@ TEST(Hardening, SplitRowsAtTheWidestLineWidth) {
     Job job;
     ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
     ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    const std::int16_t widths[] = {32765, 32766, 32767};
     Bytes stream;
-    for (const std::int16_t width : {32765, 32766, 32767}) {
+    for (const std::int16_t width : widths) {
         std::vector<std::uint8_t> levels(16384, 0x44);  // level 4 everywhere
         RasterLine row{};
         row.row = width - 32765;
@@ -199,7 +200,7 @@ TEST(Hardening, SplitRowsAtTheWidestLineWidth) {
     const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);
     ASSERT_TRUE(decoded.ok()) << decoded.fault->message;
     // Plane 2 (Y, 2-bit) gets code 2 for level 4: pixels 0..width-1 are 10b.
-    for (const std::int16_t width : {32765, 32766, 32767}) {
+    for (const std::int16_t width : widths) {
         const std::vector<std::uint8_t> rowBytes = decoded.pages[0].Row('Y', width - 32765);
         ASSERT_EQ(rowBytes.size(), static_cast<std::size_t>((width + 3) / 4)) << width;
         EXPECT_EQ(rowBytes.front(), 0xAA);
@@ -209,7 +210,8 @@ TEST(Hardening, SplitRowsAtTheWidestLineWidth) {
 }
 
 TEST(Hardening, ZeroOrNegativeLineWidthTakesOnlyBlankRows) {
-    for (const std::int16_t lineWidth : {0, -1, -32768}) {
+    const std::int16_t lineWidths[] = {0, -1, -32768};
+    for (const std::int16_t lineWidth : lineWidths) {
         Job job;
         const SetupBlock setup = FourPlanes(lineWidth);
         ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);

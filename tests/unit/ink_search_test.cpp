@@ -17,6 +17,13 @@ namespace {
 using test::HexBytes;
 using Bytes = std::vector<std::uint8_t>;
 
+// A draw in [0, bound) for a positive bound, as an int like the ranges it
+// picks. Plain modulo rather than a distribution: the seeded cases come out
+// the same with every standard library.
+int Below(std::mt19937& random, int bound) {
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
+}
+
 // ---------------------------------------------------------------------------
 // FindInkBytes
 
@@ -62,7 +69,7 @@ TEST_P(FindInkBytesTable, GivesFirstAndLastNonZeroByteOfTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindInkBytesTable, ::testing::ValuesIn(kInkBytesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FindInkBytes, NullDataIsBlank) {
     const PlaneLine line{nullptr, 64, 0, 0, 0};
@@ -84,9 +91,9 @@ TEST(FindInkBytes, AgreesWithAByteByByteScanOnLongLines) {
         for (int k = 0; k < inked; ++k) bytes[random() % bytes.size()] = static_cast<std::uint8_t>(1 + random() % 255);
         const std::int16_t shift = static_cast<std::int16_t>(random() % 4);
         const int pixels = size << shift;
-        const std::int16_t left = static_cast<std::int16_t>(random() % pixels);
-        const std::int16_t right = static_cast<std::int16_t>(left + 1 + random() % (pixels - left));
-        const std::int16_t trim = static_cast<std::int16_t>(random() % (right - left));
+        const std::int16_t left = static_cast<std::int16_t>(Below(random, pixels));
+        const std::int16_t right = static_cast<std::int16_t>(left + 1 + Below(random, pixels - left));
+        const std::int16_t trim = static_cast<std::int16_t>(Below(random, right - left));
         // Exactly the bytes the range covers: reading past them is a fault.
         const int to = (right - trim - 1) >> shift;
         Bytes range(bytes.begin(), bytes.begin() + to + 1);
@@ -172,7 +179,7 @@ TEST_P(PixelSearchTable, MaskEdgeBytesGivesTheByteSpanAndCleanedEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixelSearchTable, ::testing::ValuesIn(kPixelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -207,7 +214,7 @@ TEST_P(PixelSearchRefusal, LeavesLeftAndCountAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixelSearchRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FindInkPixels, RefusesNullData) {
     std::int16_t left = 0;
@@ -276,8 +283,8 @@ TEST(PixelSearch, AgreesWithAPixelByPixelWalk) {
         const int dots = static_cast<int>(random() % 4);
         for (int k = 0; k < dots; ++k) line[random() % line.size()] |= static_cast<std::uint8_t>(1u << (random() % 8));
         const int pixels = size * perByte;
-        const int left = static_cast<int>(random() % pixels);
-        const int count = 1 + static_cast<int>(random() % (pixels - left));
+        const int left = Below(random, pixels);
+        const int count = 1 + Below(random, pixels - left);
         const Bytes bytes(line.begin(), line.begin() + (left + count - 1) / perByte + 1);
         const InkedSpan want = SpanByPixels(bytes, bits, left, count);
         SCOPED_TRACE("trial " + std::to_string(trial));

@@ -23,6 +23,13 @@ namespace {
 
 using test::HexBytes;
 
+// A draw in [0, bound) for a positive bound, as an int like the ranges it
+// picks. Plain modulo rather than a distribution: the seeded cases come out
+// the same with every standard library.
+int Below(std::mt19937& random, int bound) {
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
+}
+
 constexpr ModeCodes kLayout7Mode{.quality = 0, .media = 51};
 constexpr ModeCodes kLayout10Mode{.quality = 10, .media = 42, .inkA = 1};
 constexpr std::int16_t kLineWidth = 64;
@@ -192,14 +199,13 @@ TEST_P(SplitLevelsTable, FillsBothOutputPlanesAndTheirExtents) {
     ExpectOutput(split, c.input + 5, HexBytes(c.high));
     for (const int j : {c.input, c.input + 5}) {
         const LineExtent& current = split.context->planes[j].current;
-        EXPECT_EQ(current.row, 21);
         EXPECT_EQ(current.band, 2);
         EXPECT_EQ(current.bandSlot, 5);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitLevelsTable, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Every level 0..15 through every output plane of both layouts: the codes,
 // the level counts, the depths and the pixel order within a byte.
@@ -232,7 +238,7 @@ TEST(SplitLevels, BlankInputPlaneGivesTwoBlankOutputPlanesAndTouchesNoBytes) {
     line.row = 9;
     line.planeLines[1] = {nullptr, 10, 0, 2, 0};
     line.planeLines[3] = {host.data(), 6, 6, 1, 0};  // left = right
-    for (int j = 0; j < 10; ++j) split.context->planes[j].current = {3, 4, 0, 0, 0, kInk};
+    for (int j = 0; j < 10; ++j) split.context->planes[j].current = {3, 4, 0, 0, kInk};
     split.Split(line);
 
     EXPECT_EQ(host, hostBefore);
@@ -294,7 +300,7 @@ TEST_P(SplitCleaning, ClearsPixelsOutsideTheInkedSpanBeforeConverting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitCleaning, ::testing::ValuesIn(kCleanCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // Random rows against the definition, with guard bytes around the host's row
@@ -357,7 +363,7 @@ TEST(SplitLevels, RandomRowsMatchTheDefinitionAndWriteOnlyTheirBytes) {
                 Expected want[5];
                 for (int i = 0; i < 5; ++i) {
                     Bytes& buffer = buffers[i];
-                    buffer.assign(rowBytes + 2 * kGuard, 0xA5);
+                    buffer.assign(static_cast<std::size_t>(rowBytes + 2 * kGuard), 0xA5);
                     std::uint8_t* row = buffer.data() + kGuard;
                     // Zero bytes, bytes with one blank pixel, and bytes of two
                     // levels: everywhere, in a few places, or nowhere.
@@ -370,9 +376,9 @@ TEST(SplitLevels, RandomRowsMatchTheDefinitionAndWriteOnlyTheirBytes) {
                         if (shape == 1 && random() % 64 != 0) row[b] = 0;
                         if (shape == 2) row[b] = 0;
                     }
-                    const auto left = static_cast<std::int16_t>(random() % width);
-                    const auto right = static_cast<std::int16_t>(left + 1 + random() % (width - left));
-                    const auto trim = static_cast<std::int16_t>(random() % (right - left));
+                    const auto left = static_cast<std::int16_t>(Below(random, width));
+                    const auto right = static_cast<std::int16_t>(left + 1 + Below(random, width - left));
+                    const auto trim = static_cast<std::int16_t>(Below(random, right - left));
                     line.planeLines[i] = {row, right, left, trim, 0};
                     want[i] = SplitByDefinition(layout, i, Bytes(row, row + rowBytes), left, right - trim);
                 }

@@ -60,7 +60,7 @@ TEST_P(LineCodeTable, DecodesToRowBytesAndConsumesThroughEndCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedCodes, LineCodeTable, ::testing::ValuesIn(kLineCodes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct BrokenLineCodeCase {
     const char* name;
@@ -92,6 +92,6 @@ TEST_P(BrokenLineCodeTable, ReportsKindAndOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenLineCodeTable, ::testing::ValuesIn(kBrokenLineCodes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -20,6 +20,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using decode::DecodeLineCode;
 
+// A draw in [0, bound) for a positive bound, as an int like the ranges it
+// picks. Plain modulo rather than a distribution: the seeded cases come out
+// the same with every standard library.
+int Below(std::mt19937& random, int bound) {
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
+}
+
 // A line made of pieces that meet the coder's limits: long and short runs,
 // pairs, bursts of distinct singles of about one literal's length, noise over
 // a small alphabet (so that pairs and runs of 3 turn up by chance), and
@@ -109,15 +116,15 @@ TEST(LineCodeRoundTrip, RandomLinesDecodeToTheirBytes) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const int size = 1 + static_cast<int>(random() % (trial % 10 == 0 ? 3000 : 400));
         const Bytes line = RandomLine(random, size);
-        const auto first = static_cast<std::int32_t>(random() % 4 == 0 ? 0 : random() % size);
-        const auto last = static_cast<std::int32_t>(first + random() % (size - first));
+        const std::int32_t first = random() % 4 == 0 ? 0 : Below(random, size);
+        const std::int32_t last = first + Below(random, size - first);
         // Exactly bytes 0 .. last: the coder must read nothing after them.
         const Bytes data(line.begin(), line.begin() + last + 1);
 
         if (raster.Length() > 60000) raster.FillPayload(0);
         const std::int32_t lengthBefore = raster.Length();
         std::uint8_t* const cursorBefore = raster.node.cursor;
-        ASSERT_TRUE(EncodeLine(ModuleKernels(), {first, last, 0, 0, 0, kInk}, raster.node, data.data(), 0));
+        ASSERT_TRUE(EncodeLine(ModuleKernels(), {first, last, 0, 0, kInk}, raster.node, data.data(), 0));
         const auto written = static_cast<std::int32_t>(raster.node.cursor - cursorBefore);
         ASSERT_EQ(raster.Length(), lengthBefore + written);
 

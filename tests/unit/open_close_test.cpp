@@ -19,40 +19,23 @@ TEST(OutputOpen, NullHandleAddressFails) {
     EXPECT_EQ(LiveBlocks(), before);
 }
 
-TEST(OutputOpen, CreatesACompleteEmptyContext) {
+// A new job holds its context, list, segment array, first command node and
+// call state, waits for its job setup and takes nothing else.
+TEST(OutputOpen, OpensAJobWaitingForItsSetup) {
     const std::int64_t before = LiveBlocks();
     OutputContext* handle = nullptr;
     ASSERT_EQ(OutputOpen(&handle), 262);
     ASSERT_NE(handle, nullptr);
-    const OutputContext& context = *handle;
+    EXPECT_EQ(LiveBlocks(), before + 5);
 
-    ASSERT_NE(context.callState, nullptr);
-    EXPECT_EQ(context.callState->state, 1);
-    EXPECT_EQ(context.callState->variant, 0);
-    ASSERT_NE(context.outputList, nullptr);
-    EXPECT_EQ(context.outputList, context.outputList);
-    EXPECT_EQ(context.outputList->count, 0);
-    EXPECT_NE(context.segments, nullptr);
-
-    const BufferNode& head = context.commandChain;
-    EXPECT_NE(head.base, nullptr);
-    EXPECT_EQ(head.capacity, 80);
-    EXPECT_EQ(head.base, head.base);
-    EXPECT_EQ(head.cursor, head.base);
-    EXPECT_EQ(head.next, nullptr);
-    EXPECT_EQ(head.ownedNext, nullptr);
-    EXPECT_EQ(head.savedLength, 0);
-
-    EXPECT_EQ(context.bandBufferCount, 0);
-    EXPECT_EQ(context.outPlaneCount, 0);
-    EXPECT_EQ(context.variantMode, 0);
-    EXPECT_EQ(context.lastAction, 0);
-    EXPECT_EQ(context.bandLines, 0);
-    for (int i = 0; i < OUTPUT_MAX_PLANES; ++i) {
-        EXPECT_EQ(context.planes[i].chain.base, nullptr);
-        EXPECT_EQ(context.carry[i].base, nullptr);
-        EXPECT_EQ(context.lineBuffers[i], nullptr);
-    }
+    const SetupBlock setup = MakeSetup({.quality = 15}, 300, 64);
+    OutputList* list = nullptr;
+    EXPECT_EQ(OutputInitPart(&handle, setup.data()), OUTPUT_OUT_OF_ORDER);
+    EXPECT_EQ(OutputComplete(&handle), OUTPUT_OUT_OF_ORDER);
+    EXPECT_EQ(OutputFlush(&handle, &list), OUTPUT_OUT_OF_ORDER);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(OutputInitTwo(&handle, setup.data(), OUTPUT_SETUP_SIZE), OUTPUT_OK);
+    EXPECT_EQ(OutputInitPart(&handle, setup.data()), OUTPUT_OK);
 
     OutputClose(&handle);
     EXPECT_EQ(handle, nullptr);

@@ -31,8 +31,8 @@ TEST_P(PageRoundTrip, DecodedPagesHoldEveryRowTheHostSent) {
     constexpr int kJobs = 6;
     for (int j = 0; j < kJobs; ++j) {
         const JobShape shape{&mode, bandLines};
-        const std::uint64_t seed = 0x1234'5678ull * static_cast<std::uint64_t>(std::get<0>(GetParam()) + 1) +
-                                   977ull * static_cast<std::uint64_t>(bandLines) + static_cast<std::uint64_t>(j);
+        const std::uint64_t seed = 0x1234'5678u * static_cast<std::uint64_t>(std::get<0>(GetParam()) + 1) +
+                                   977u * static_cast<std::uint64_t>(bandLines) + static_cast<std::uint64_t>(j);
         SCOPED_TRACE("job " + std::to_string(j) + ", seed " + std::to_string(seed));
         SeededRandom random(seed);
         Bytes stream;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "context/call_order.h"
 #include "context/output_context.h"
 #include "job/job_setup.h"
-#include "raster/level_split.h"
 #include "platform/allocation.h"
+#include "raster/level_split.h"
 #include "support/job_driver.h"
 
 namespace inkband::testing {
@@ -40,7 +41,7 @@ TEST(LineBytes, RowOfPixelsAtEachDepth) {
     EXPECT_EQ(LineBytes(100, 1), 50);  // 4 bits
     EXPECT_EQ(LineBytes(101, 3), 13);
     EXPECT_EQ(LineBytes(105, 3), 14);
-    for (std::int16_t shift : {1, 2, 3}) EXPECT_EQ(LineBytes(0, shift), 0);
+    for (const std::int16_t shift : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) EXPECT_EQ(LineBytes(0, shift), 0);
     EXPECT_EQ(LineBytes(32767, 1), 16384);  // computed in 32 bits
 }
 
@@ -93,48 +94,22 @@ TEST(PageSetup, DepthsAndLineBuffersOfThePlanes) {
 // Every band and carry buffer holds exactly an empty raster block, saved, and
 // the page's bookkeeping starts from nothing; also on a second page, after a
 // first one that used all of it.
+// Every page starts afresh: after a page that sent a header, chose a plane
+// list, skipped bands and left a blank band counted at its end, the next page
+// gets fresh buffers and sends exactly the bytes the first one sent.
 TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
     Job job;
     const SetupBlock setup = MakeSetup({.quality = 10, .media = 42, .inkA = 1}, 300, 100);  // layout 10
     ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
+    std::vector<Bytes> pages;
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         const std::int64_t before = LiveBlocks() - CommandNodeBlocks(*job.context());
         ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
-        EXPECT_EQ(LiveBlocks(), before + CommandNodeBlocks(*job.context()) + 30) << "a line, band and carry buffer per output plane";
-        const OutputContext& context = *job.context();
-        EXPECT_EQ(StateOf(job), 3);
-        EXPECT_EQ(context.bandBufferCount, 1);
-        EXPECT_EQ(context.bandLines, 8);
-        EXPECT_EQ(context.lastAction, 0);
-        EXPECT_EQ(context.headerState, 0);
-        EXPECT_EQ(context.lastSelection, 0);
-        EXPECT_EQ(context.pendingSkip, 0);
-        EXPECT_EQ(context.variantMode, 0);
-        ASSERT_EQ(context.outPlaneCount, 10);
-        for (int i = 0; i < context.outPlaneCount; ++i) {
-            SCOPED_TRACE("plane " + std::to_string(i));
-            for (const BufferNode* node : {&context.planes[i].chain, &context.carry[i]}) {
-                ASSERT_NE(node->base, nullptr);
-                EXPECT_EQ(node->base, node->base);
-                EXPECT_EQ(Bytes(node->base, node->cursor), kEmptyRasterBlock);
-                EXPECT_EQ(node->savedLength, 5);
-                EXPECT_EQ(node->next, nullptr);
-                EXPECT_EQ(node->ownedNext, nullptr);
-                EXPECT_EQ(node->capacity, 62464);
-            }
-            for (const LineExtent* extent : {&context.planes[i].pending, &context.planes[i].current}) {
-                EXPECT_EQ(extent->first, 0);
-                EXPECT_EQ(extent->last, 0);
-                EXPECT_EQ(extent->bandSlot, -1);
-                EXPECT_EQ(extent->row, 0);
-                EXPECT_EQ(extent->band, 0);
-                EXPECT_EQ(extent->blank, 1);
-            }
-        }
+        EXPECT_EQ(LiveBlocks(), before + CommandNodeBlocks(*job.context()) + 30)
+            << "a line, band and carry buffer per output plane";
+        EXPECT_EQ(StateOf(job), kStatePageSetUp);
 
-        // Use the page: header sent, a plane list chosen, bands skipped, a
-        // blank band left counted at the end, the band and carry buffers filled.
         std::uint8_t ink[5][8] = {{0xFF, 0xFF}, {0x77}, {0, 0x30}, {}, {0x11}};
         RasterLine line{};
         for (int p = 0; p < 5; ++p) line.planeLines[p] = {ink[p], 16, 0, 0, 0};
@@ -147,12 +122,13 @@ TEST(PageSetup, FreshBuffersAndBookkeepingOnEveryPage) {
         blank.row = 60;
         ASSERT_EQ(job.SendRow(blank, stream), OUTPUT_OK);
         ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
-        EXPECT_EQ(context.headerState, 2);
-        EXPECT_NE(context.lastSelection, 0);
-        EXPECT_GT(context.pendingSkip, 0);
-        EXPECT_EQ(LiveBlocks() - CommandNodeBlocks(context), before)
+        EXPECT_EQ(LiveBlocks() - CommandNodeBlocks(*job.context()), before)
             << "the page end releases the page's buffers (the job keeps its command nodes)";
+        pages.push_back(stream);
     }
+    ASSERT_GE(pages[0].size(), 12u);
+    EXPECT_EQ(Bytes(pages[0].begin(), pages[0].begin() + 3), (Bytes{0x1B, 0x28, 0x49})) << "the page header first";
+    EXPECT_EQ(pages[1], pages[0]);
 }
 
 // The page's block decides the rows per band; variantFlag 1 in the page block
@@ -241,9 +217,9 @@ TEST(JobSetup, KeepsCopiesOnlyFromABlockOfTheRightSize) {
     EXPECT_EQ(StateOf(job), 1);
 
     const SetupBlock good = MakeSetup({.quality = 10, .media = 7}, 300, 100);
-    for (std::uint16_t size : {0, 389, 391, 780, 65535}) {
+    for (const int size : {0, 389, 391, 780, 65535}) {
         SCOPED_TRACE("size " + std::to_string(size));
-        EXPECT_EQ(job.InitTwo(good, size), OUTPUT_BAD_ARGUMENT);
+        EXPECT_EQ(job.InitTwo(good, static_cast<std::uint16_t>(size)), OUTPUT_BAD_ARGUMENT);
         EXPECT_EQ(context.qualityCode, 20);
         EXPECT_EQ(context.mediaCode, 42);
         EXPECT_EQ(context.lineWidth, 77);

@@ -62,13 +62,15 @@ TEST(PlaneProfiles, PixelShiftOfEachDepth) {
     EXPECT_EQ(PixelShiftOfDepth(1), 3);
     EXPECT_EQ(PixelShiftOfDepth(2), 2);
     EXPECT_EQ(PixelShiftOfDepth(4), 1);
-    for (std::int16_t depth : {0, 3, 5, 8, -1}) EXPECT_LT(PixelShiftOfDepth(depth), 0) << "depth " << depth;
+    const std::int16_t invalidDepths[] = {0, 3, 5, 8, -1};
+    for (std::int16_t depth : invalidDepths) EXPECT_LT(PixelShiftOfDepth(depth), 0) << "depth " << depth;
 }
 
 // Whatever the mode, the layout it gets has a valid depth for each of its
 // input planes, and only 2-bit planes are packed.
 TEST(PlaneProfiles, EveryChosenLayoutHasValidDepths) {
-    for (std::int16_t quality : {0, 5, 10, 15, 20}) {
+    const std::int16_t qualities[] = {0, 5, 10, 15, 20};
+    for (std::int16_t quality : qualities) {
         for (std::int16_t media = 0; media <= 60; ++media) {
             for (std::int16_t a = 0; a <= 2; ++a) {
                 for (std::int16_t b = 0; b <= 2; ++b) {

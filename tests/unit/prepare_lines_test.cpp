@@ -54,7 +54,6 @@ TEST(PrepareLines, PackedPlaneIsMeasuredInPackedBytes) {
     EXPECT_EQ(packed.last, 2);
     EXPECT_EQ(packed.bandSlot, 5);
     EXPECT_EQ(packed.band, 2);
-    EXPECT_EQ(packed.row, 21);
 
     // The plane without packing is searched as the host gave it.
     EXPECT_EQ(plainRow, HexBytes("00 03 05 54 00"));
@@ -73,7 +72,7 @@ TEST(PrepareLines, BlankPackedPlanesAreNotPacked) {
     line.planeLines[0] = {nullptr, 20, 0, 0, 0};
     line.planeLines[1] = {row.data(), 8, 8, 0, 0};  // left = right
     prepared.context.planes[0].packThree = true;
-    prepared.context.planes[1].current = {7, 9, 0, 0, 0, kInk};
+    prepared.context.planes[1].current = {7, 9, 0, 0, kInk};
     PrepareLines(prepared.context, line);
 
     EXPECT_EQ(row, before);
@@ -118,7 +117,6 @@ TEST(PrepareLines, PlacesTheRowInItsBand) {
             const LineExtent& current = prepared.context.planes[i].current;
             EXPECT_EQ(current.band, p.band) << "row " << p.row << " plane " << i;
             EXPECT_EQ(current.bandSlot, p.slot) << "row " << p.row << " plane " << i;
-            EXPECT_EQ(current.row, p.row) << "row " << p.row << " plane " << i;
         }
     }
 }

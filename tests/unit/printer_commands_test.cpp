@@ -73,7 +73,8 @@ TEST_F(CommandWriting, SkipsAreSplitAt7FFFWithTheCountHighByteFirst) {
 }
 
 TEST(BuildSkipCommand, CountsOfZeroOrLessWriteNothing) {
-    for (const std::int16_t count : {0, -1, -256, INT16_MIN}) {
+    const std::int16_t counts[] = {0, -1, -256, INT16_MIN};
+    for (const std::int16_t count : counts) {
         std::uint8_t destination[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
         EXPECT_EQ(BuildSkipCommand(count, destination), 0) << "count " << count;
         EXPECT_EQ(Bytes(destination, destination + 8), Bytes(8, 0xEE)) << "count " << count;

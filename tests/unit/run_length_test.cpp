@@ -100,7 +100,7 @@ TEST_P(PackRunsTable, WritesExactlyTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackRunsTable, ::testing::ValuesIn(RunsCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(PackRuns, EmptySpanWritesNothing) {
     std::uint8_t destination[4] = {0xCD, 0xCD, 0xCD, 0xCD};
@@ -112,7 +112,7 @@ TEST(PackRuns, EmptySpanWritesNothing) {
 // ---------------------------------------------------------------------------
 // EncodeLine
 
-LineExtent Inked(std::int32_t first, std::int32_t last) { return {first, last, 0, 0, 0, kInk}; }
+LineExtent Inked(std::int32_t first, std::int32_t last) { return {first, last, 0, 0, kInk}; }
 
 struct LineCase {
     const char* name;
@@ -143,7 +143,7 @@ class EncodeLineTable : public ::testing::TestWithParam<LineCase> {};
 TEST_P(EncodeLineTable, AppendsTheLineCodeAndGrowsTheLength) {
     const LineCase& c = GetParam();
     RasterNode raster;
-    ASSERT_TRUE(EncodeLine(ModuleKernels(), {0, 0, 0, 0, 0, kNoInk}, raster.node, nullptr, 0));  // a row already in the block
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), {0, 0, 0, 0, kNoInk}, raster.node, nullptr, 0));  // a row already in the block
     const Bytes line = HexBytes(c.line);
     ASSERT_TRUE(EncodeLine(ModuleKernels(), Inked(c.first, c.last), raster.node, line.data(), 0));
     const Bytes code = HexBytes(c.code);
@@ -152,7 +152,7 @@ TEST_P(EncodeLineTable, AppendsTheLineCodeAndGrowsTheLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeLineTable, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Leading blank bytes are coded from `first` alone: repeats of 128 zero bytes,
 // then the rest as one run (a one-byte literal when one is left).
@@ -175,9 +175,9 @@ TEST(EncodeLine, LeadingBlankBytes) {
 
 TEST(EncodeLine, BlankLineIsTheEndCodeAlone) {
     RasterNode raster;
-    ASSERT_TRUE(EncodeLine(ModuleKernels(), {0, 0, 0, 0, 0, kNoInk}, raster.node, nullptr, 0));
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), {0, 0, 0, 0, kNoInk}, raster.node, nullptr, 0));
     const Bytes junk = HexBytes("11 22 33 44");
-    ASSERT_TRUE(EncodeLine(ModuleKernels(), {1, 3, 0, 0, 0, kNoInk}, raster.node, junk.data(), 0));
+    ASSERT_TRUE(EncodeLine(ModuleKernels(), {1, 3, 0, 0, kNoInk}, raster.node, junk.data(), 0));
     EXPECT_EQ(raster.Payload(), HexBytes("80 80"));
     EXPECT_EQ(raster.Length(), 2);
 }
@@ -217,7 +217,7 @@ TEST(EncodeLine, RefusesACodeThatWouldPassTheLengthLimitAndLeavesTheNode) {
         raster.FillPayload(c.payload);
         const BufferNode before = raster.node;
         const Bytes storageBefore(raster.node.base, raster.node.cursor);
-        const bool accepted = EncodeLine(ModuleKernels(), {0, 0, 0, 0, 0, c.blank}, raster.node, line.data(), c.reservedRows);
+        const bool accepted = EncodeLine(ModuleKernels(), {0, 0, 0, 0, c.blank}, raster.node, line.data(), c.reservedRows);
         EXPECT_EQ(accepted, c.accepted) << c.name;
         const std::int32_t added = c.blank == kNoInk ? 1 : 3;
         if (accepted) {
@@ -228,7 +228,6 @@ TEST(EncodeLine, RefusesACodeThatWouldPassTheLengthLimitAndLeavesTheNode) {
         EXPECT_EQ(raster.Length(), c.payload) << c.name;
         EXPECT_EQ(raster.node.cursor, before.cursor) << c.name;
         EXPECT_EQ(raster.node.base, before.base) << c.name;
-        EXPECT_EQ(raster.node.next, before.next) << c.name;
         EXPECT_EQ(Bytes(raster.node.base, raster.node.cursor), storageBefore) << c.name;
     }
 }
@@ -247,14 +246,14 @@ protected:
         context.kernels = &ModuleKernels();
         for (int p = 0; p < 2; ++p) {
             context.planes[p].chain = buffers[p].node;
-            context.planes[p].pending = {0, 0, -1, 0, 0, kNoInk};
+            context.planes[p].pending = {0, 0, -1, 0, kNoInk};
         }
     }
 
     // Plane 0 gets an inked line, plane 1 a blank one, both at `slot`.
     void TakeRow(std::int16_t slot, Bytes& inked) {
-        context.planes[0].current = {0, static_cast<std::int32_t>(inked.size()) - 1, slot, slot, 0, kInk};
-        context.planes[1].current = {0, 0, slot, slot, 0, kNoInk};
+        context.planes[0].current = {0, static_cast<std::int32_t>(inked.size()) - 1, slot, 0, kInk};
+        context.planes[1].current = {0, 0, slot, 0, kNoInk};
         context.workLines[0].data = inked.data();
         context.workLines[1].data = nullptr;
     }

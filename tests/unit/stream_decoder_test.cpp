@@ -217,6 +217,6 @@ TEST_P(MalformedStreamTable, ReportsFirstFaultWithKindAndOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, MalformedStreamTable, ::testing::ValuesIn(kMalformedStreams),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

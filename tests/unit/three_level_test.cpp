@@ -17,6 +17,13 @@ namespace {
 using test::HexBytes;
 using Bytes = std::vector<std::uint8_t>;
 
+// A draw in [0, bound) for a positive bound, as an int like the ranges it
+// picks. Plain modulo rather than a distribution: the seeded cases come out
+// the same with every standard library.
+int Below(std::mt19937& random, int bound) {
+    return static_cast<int>(random() % static_cast<unsigned>(bound));
+}
+
 constexpr std::int16_t kTwoBits = 2;  // pixel shift of every packed plane
 
 TEST(ThreeLevelTable, TellingRows) {
@@ -68,7 +75,7 @@ TEST_P(PackThreeLevelTable, PacksInPlaceAndRewritesTheDescriptor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackThreeLevelTable, ::testing::ValuesIn(kPackCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(PackThreeLevel, InputBytesToPackedBytes) {
     const std::pair<int, int> lengths[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {6, 5}, {10, 8}};
@@ -115,7 +122,7 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
         // which the packing skips a block at a time.
         const bool longLine = trial % 3 == 0;
         const int size = 1 + static_cast<int>(random() % (longLine ? 600 : 60));
-        const unsigned blankPerSixteen = longLine ? 4 + random() % 12 : 4;
+        const unsigned blankPerSixteen = longLine ? 4 + static_cast<unsigned>(random() % 12) : 4;
         Bytes buffer(static_cast<std::size_t>(size + 2 * kGuard), 0x55);
         std::uint8_t* row = buffer.data() + kGuard;
         for (int i = 0; i < size; ++i) {
@@ -129,9 +136,9 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
             row[i] = random() % 16 < blankPerSixteen ? 0 : byte;
         }
         const int pixels = size * 4;
-        const auto left = static_cast<std::int16_t>(random() % pixels);
-        const auto right = static_cast<std::int16_t>(left + 1 + random() % (pixels - left));
-        const auto trim = static_cast<std::int16_t>(random() % (right - left));
+        const auto left = static_cast<std::int16_t>(Below(random, pixels));
+        const auto right = static_cast<std::int16_t>(left + 1 + Below(random, pixels - left));
+        const auto trim = static_cast<std::int16_t>(Below(random, right - left));
         const int inputBytes = ((right - trim - 1) >> 2) + 1;
         const int clearedBytes = left >> 2;
 
