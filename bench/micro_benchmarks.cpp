@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bands/plane_lines.h"
 #include "bench_layouts.h"
 #include "bench_registry.h"
 #include "context/output_context.h"

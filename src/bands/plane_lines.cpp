@@ -42,11 +42,14 @@ void SplitLevels(OutputContext& context, RasterLine& line) {
             for (const int j : outputs) PlaceBlankLine(context, context.planes[j].current, line.row);
             continue;
         }
-        const SplitInput cleaned = CleanSplitInput(kernels, in);
-        for (const int j : outputs) {
-            LineExtent& current = context.planes[j].current;
-            current.blank = SplitIntoPlane(kernels, context.layoutCode, j, in, cleaned, context.workLines[j],
-                                           current.first, current.last);
+        SplitLineInk ink[2];
+        SplitInputLine(kernels, context.layoutCode, input, in, context.workLines[outputs[0]],
+                       context.workLines[outputs[1]], ink);
+        for (int k = 0; k < 2; ++k) {
+            LineExtent& current = context.planes[outputs[k]].current;
+            current.blank = ink[k].blank;
+            current.first = ink[k].first;
+            current.last = ink[k].last;
             PlaceRow(context, current, line.row);
         }
     }

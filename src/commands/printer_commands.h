@@ -30,6 +30,8 @@ std::int32_t BuildSkipCommand(std::int16_t count, std::uint8_t* destination);
 [[nodiscard]] std::int16_t WriteFormFeed(OutputContext& context);
 
 // Segments one skip of n bands needs.
-inline std::int32_t SkipCommandCount(std::int32_t n) { return n <= 0 ? 0 : (n - 1) / 0x7FFF + 1; }
+inline std::int32_t SkipCommandCount(std::int64_t n) {
+    return n <= 0 ? 0 : static_cast<std::int32_t>((n - 1) / 0x7FFF + 1);
+}
 
 }  // namespace inkband

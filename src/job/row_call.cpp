@@ -39,6 +39,17 @@ LastAction DecideAction(const OutputContext& context) {
 // written: far rows are refused only where a list cannot carry them.
 bool RowFitsLists(const OutputContext& context, LastAction action) {
     std::int32_t now = context.headerState != kHeaderSent ? 1 : 0;
+    // Nearly every row is far from the limit. Whatever the action, neither
+    // list can need more than the page header, one band of every plane with
+    // its plane list, and the skips over every band between the pending band
+    // and the row plus the blank bands counted before it (split in two, a
+    // skip takes at most one command more). When that fits, the planes need
+    // not be looked at.
+    const std::int32_t mostPerBand = 1 + context.outPlaneCount;
+    const std::int64_t farthestSkip =
+        std::int64_t{context.planes[0].current.band} - context.planes[0].pending.band + context.pendingSkip;
+    if (now + mostPerBand + 1 + SkipCommandCount(farthestSkip) <= kSegmentCapacity) return true;
+
     std::int32_t skipBefore = context.pendingSkip;
     BandSelection bandSoFar = kSelectNone;
     BandSelection lastSent = context.lastSelection;
@@ -61,7 +72,7 @@ bool RowFitsLists(const OutputContext& context, LastAction action) {
                 lastSent = pending;
             }
             const std::int64_t gap = std::int64_t{context.planes[0].current.band} - HeldBandsEnd(context);
-            if (gap > 0) now += SkipCommandCount(static_cast<std::int32_t>(gap));
+            now += SkipCommandCount(gap);
             break;
         }
         case kActionNone:

@@ -244,6 +244,12 @@ void ConvertSpan(const LineKernels& kernels, const PlaneCodes& codes, const std:
     if (last > first) kernels.convertTwoBit(codes, input + first, output + (first >> 1), (last - first + 1) >> 1);
 }
 
+// Non-zero bytes of a line: [first, last], none when first > last.
+struct ByteSpan {
+    std::int32_t first;
+    std::int32_t last;
+};
+
 // Clears the pixels outside the inked span in its two edge bytes, and the
 // whole bytes before the one holding `left`. Returns the non-zero bytes among
 // the first `inputBytes` afterwards.
@@ -293,16 +299,17 @@ void ConvertLevels(const LineKernels& kernels, std::int16_t layoutCode, int plan
                 OutShiftTable[plane]);
 }
 
-SplitInput CleanSplitInput(const LineKernels& kernels, PlaneLine& in) {
-    const std::int32_t pixels = static_cast<std::int32_t>(in.right) - in.trim;
-    const std::int32_t inputBytes = ((pixels - 1) >> kInputShift) + 1;
-    return {pixels, inputBytes, CleanInputLine(kernels, in, inputBytes)};
-}
+namespace {
 
-InkState SplitIntoPlane(const LineKernels& kernels, std::int16_t layoutCode, int plane, const PlaneLine& in,
-                        const SplitInput& input, PlaneLine& work, std::int32_t& first, std::int32_t& last) {
-    first = 0;
-    last = 0;
+// An input line made ready for splitting.
+struct SplitInput {
+    std::int32_t pixels;      // right - trim: pixels from the line start to the range end
+    std::int32_t inputBytes;  // bytes those pixels take
+    ByteSpan inked;           // the non-zero bytes among them after cleaning
+};
+
+SplitLineInk SplitIntoPlane(const LineKernels& kernels, const PlaneCodes& codes, int plane, const PlaneLine& in,
+                            const SplitInput& input, PlaneLine& work) {
     const std::int16_t outShift = OutShiftTable[plane];
     const std::int32_t pixelsPerByte = 1 << outShift;
     std::int32_t outBytes = input.inputBytes >> (outShift - kInputShift);
@@ -313,22 +320,33 @@ InkState SplitIntoPlane(const LineKernels& kernels, std::int16_t layoutCode, int
     // rounding adds, so capping it drops no ink.
     const std::int32_t declared = outBytes * pixelsPerByte;
     work.right = static_cast<std::int16_t>(declared > 32767 ? 32767 : declared);
-    if (work.data == nullptr || input.inked.first > input.inked.last) return kNoInk;
+    if (work.data == nullptr || input.inked.first > input.inked.last) return {kNoInk, 0, 0};
     // Only the span is converted: around it the line is blank by definition,
     // and the coder reads nothing outside the extent.
     const std::int32_t spanFirst = input.inked.first >> (outShift - kInputShift);
     const std::int32_t spanLast = input.inked.last >> (outShift - kInputShift);
-    ConvertSpan(kernels, CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)], in.data, input.inked.first,
-                input.inked.last, work.data, outShift);
+    ConvertSpan(kernels, codes, in.data, input.inked.first, input.inked.last, work.data, outShift);
     // Codes can be 0 for non-zero levels, so the ink is sought again, but
     // only where the conversion wrote. The span lies within the declared
     // width, even a capped one, and the line is blank around it: the extent
     // is the one the whole line has.
     const std::int32_t found = kernels.firstNonZero(work.data, spanFirst, spanLast);
-    if (found > spanLast) return kNoInk;
-    first = found;
-    last = kernels.lastNonZero(work.data, found, spanLast);
-    return kInk;
+    if (found > spanLast) return {kNoInk, 0, 0};
+    return {kInk, found, kernels.lastNonZero(work.data, found, spanLast)};
+}
+
+}  // namespace
+
+void SplitInputLine(const LineKernels& kernels, std::int16_t layoutCode, int input, PlaneLine& in,
+                    PlaneLine& firstOutput, PlaneLine& secondOutput, SplitLineInk ink[2]) {
+    SplitInput cleaned;
+    cleaned.pixels = static_cast<std::int32_t>(in.right) - in.trim;
+    cleaned.inputBytes = ((cleaned.pixels - 1) >> kInputShift) + 1;
+    cleaned.inked = CleanInputLine(kernels, in, cleaned.inputBytes);
+    const LayoutCodes& codes = CodesOfLayout(layoutCode);
+    const int second = input + kSplitInputPlanes;
+    ink[0] = SplitIntoPlane(kernels, codes[static_cast<std::size_t>(input)], input, in, cleaned, firstOutput);
+    ink[1] = SplitIntoPlane(kernels, codes[static_cast<std::size_t>(second)], second, in, cleaned, secondOutput);
 }
 
 }  // namespace inkband

@@ -24,31 +24,23 @@ struct LevelTable {
 // The level table of output plane `plane` in layout 7 or 10.
 const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane);
 
-// Non-zero bytes of a line: [first, last], none when first > last.
-struct ByteSpan {
+// Where an output line's ink lies: kInk with its first and last inked byte,
+// or kNoInk with both 0.
+struct SplitLineInk {
+    InkState blank;
     std::int32_t first;
     std::int32_t last;
 };
 
-// An input line made ready for splitting.
-struct SplitInput {
-    std::int32_t pixels;      // right - trim: pixels from the line start to the range end
-    std::int32_t inputBytes;  // bytes those pixels take
-    ByteSpan inked;           // the non-zero bytes among them after cleaning
-};
-
-// Cleans the host's input line in place, which must have data and left !=
-// right: pixels outside its range become zero.
-SplitInput CleanSplitInput(const LineKernels& kernels, PlaneLine& in);
-
-// Output plane `plane` (0..9) of the cleaned input line, written into
-// work.data: sets the work line's range to the whole output line and returns
-// kInk with the first and last inked byte, or kNoInk with both 0. Of the
-// output line only the bytes from the extent's first to its last inked byte
-// are written (nothing for a blank line): the coder reads no other, and the
-// rest keeps what an earlier row left there.
-InkState SplitIntoPlane(const LineKernels& kernels, std::int16_t layoutCode, int plane, const PlaneLine& in,
-                        const SplitInput& input, PlaneLine& work, std::int32_t& first, std::int32_t& last);
+// Splits input plane `input` (0..4) of layout 7 or 10, a line with data and
+// left != right, into output planes `input` and `input` + 5: cleans the
+// host's line in place (pixels outside its range become zero), writes each
+// output line into its work line's data and sets the work line's range to
+// the whole output line. Of an output line only the bytes from its first to
+// its last inked byte are written (nothing for a blank one): the coder reads
+// no other, and the rest keeps what an earlier row left there.
+void SplitInputLine(const LineKernels& kernels, std::int16_t layoutCode, int input, PlaneLine& in,
+                    PlaneLine& firstOutput, PlaneLine& secondOutput, SplitLineInk ink[2]);
 
 // The conversion of input bytes first..last of a line of 4-bit levels into
 // output plane `plane` of layout 7 or 10. A 4-bit plane gets output bytes

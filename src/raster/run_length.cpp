@@ -8,8 +8,6 @@
 namespace inkband {
 namespace {
 
-constexpr std::int32_t kLongestRun = 128;
-constexpr std::uint8_t kLongestRepeat = 0x81;   // 128 copies
 constexpr std::uint8_t kFullLiteral = 0x7F;     // 128 bytes
 constexpr std::uint8_t kLastPairJoins = 0x7C;   // a pair still fits in a literal of 125 or fewer
 constexpr std::int32_t kBulkLiteralBytes = 125;  // a literal filled in bulk stops here; the rules take over
@@ -463,29 +461,6 @@ std::int32_t PackRuns(const LineKernels& kernels, std::uint8_t* destination, con
                       const std::uint8_t* source, std::int32_t count) {
     if (count < kShortSpan) return PackShortSpan(destination, source, count);
     return kernels.packRuns(destination, limit, source, count);
-}
-
-std::int32_t CodeLine(const LineKernels& kernels, std::uint8_t* destination, const std::uint8_t* limit,
-                      const std::uint8_t* data, std::int32_t first, std::int32_t last, InkState blank) {
-    std::uint8_t* out = destination;
-    if (blank == kNoInk) {
-        *out++ = kEndOfLine;
-        return 1;
-    }
-    // Leading blank bytes are coded from the extent, never read.
-    std::int32_t zeros = first;
-    if (zeros > 0) {
-        while (zeros > kLongestRun) {
-            *out++ = kLongestRepeat;
-            *out++ = 0x00;
-            zeros -= kLongestRun;
-        }
-        *out++ = static_cast<std::uint8_t>((1 - zeros) & 0xFF);
-        *out++ = 0x00;
-    }
-    out += PackRuns(kernels, out, limit, data + first, last - first + 1);
-    *out++ = kEndOfLine;
-    return static_cast<std::int32_t>(out - destination);
 }
 
 }  // namespace inkband
