@@ -68,7 +68,7 @@ BandSelection AddRowSelection(const OutputContext& context, BandSelection select
     return selection;
 }
 
-std::int32_t BandSegments(const OutputContext& context, BandSelection selection, std::int32_t pendingSkip,
+std::int32_t BandSegments(const OutputContext& context, BandSelection selection, std::int64_t pendingSkip,
                           BandSelection lastSent) {
     if (selection == kSelectNone) return 0;
     const LayoutFacts& facts = FactsOfLayout(context.layoutCode);
@@ -146,7 +146,7 @@ std::int16_t ChangeBand(OutputContext& context) {
     const std::int64_t limit = std::min(newBand, HeldBandsEnd(context));
     if (const std::int16_t result = EmitPendingBands(context, limit); result != OUTPUT_OK) return result;
     const std::int64_t gap = newBand - limit;
-    if (gap > 0) return WriteSkip(context, static_cast<std::int32_t>(gap));
+    if (gap > 0) return WriteSkip(context, gap);
     return OUTPUT_OK;
 }
 

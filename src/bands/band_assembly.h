@@ -41,7 +41,7 @@ BandSelection AddRowSelection(const OutputContext& context, BandSelection select
 // blank bands precede it: skip commands, a plane list when the set differs
 // from `lastSent`, the set of the band sent before, and a raster block per
 // plane sent. 0 for a blank band.
-std::int32_t BandSegments(const OutputContext& context, BandSelection selection, std::int32_t pendingSkip,
+std::int32_t BandSegments(const OutputContext& context, BandSelection selection, std::int64_t pendingSkip,
                           BandSelection lastSent);
 
 }  // namespace inkband

@@ -31,9 +31,9 @@ std::int32_t BuildSkipCommand(std::int16_t count, std::uint8_t* destination) {
     return 7;
 }
 
-std::int16_t WriteSkip(OutputContext& context, std::int32_t n) {
+std::int16_t WriteSkip(OutputContext& context, std::int64_t n) {
     while (n > 0) {
-        const std::int32_t part = n > kMaxSkipPerCommand ? kMaxSkipPerCommand : n;
+        const auto part = static_cast<std::int32_t>(n > kMaxSkipPerCommand ? kMaxSkipPerCommand : n);
         std::uint8_t command[7];
         const std::int32_t length = BuildSkipCommand(static_cast<std::int16_t>(part), command);
         if (const std::int16_t result = SendCommand(context, command, length); result != OUTPUT_OK) return result;

@@ -18,7 +18,7 @@ std::int32_t BuildSkipCommand(std::int16_t count, std::uint8_t* destination);
 // segments than the list holds; the producing call then rolls back.
 
 // Sends n bands of skip (n > 0), split into commands of at most 7FFF bands.
-[[nodiscard]] std::int16_t WriteSkip(OutputContext& context, std::int32_t n);
+[[nodiscard]] std::int16_t WriteSkip(OutputContext& context, std::int64_t n);
 
 // ESC ( I and ESC ( J with the rows per band, as one 12-byte segment.
 [[nodiscard]] std::int16_t WritePageHeader(OutputContext& context);

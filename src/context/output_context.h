@@ -99,7 +99,9 @@ struct OutputContext {
     inkband::HeaderState headerState;
     inkband::BandSelection lastSelection;  // plane set of the last band sent
     bool variantMode;                      // the page block asked for the variant behaviour
-    std::int32_t pendingSkip;              // blank bands counted and not yet sent
+    // Blank bands counted and not yet sent; 64 bits, since the band after the
+    // last one an int32 row reaches is counted too.
+    std::int64_t pendingSkip;
     std::int16_t layoutCode;
     std::int16_t outPlaneCount;
     std::int16_t inPlaneCount;

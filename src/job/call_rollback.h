@@ -14,7 +14,7 @@ struct ProducingSnapshot {
     HeaderState headerState;
     LastAction lastAction;
     BandSelection lastSelection;
-    std::int32_t pendingSkip;
+    std::int64_t pendingSkip;
     LineExtent pending[OUTPUT_MAX_PLANES];
     LineExtent current[OUTPUT_MAX_PLANES];
     std::int32_t carrySaved[OUTPUT_MAX_PLANES];

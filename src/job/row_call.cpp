@@ -50,7 +50,7 @@ bool RowFitsLists(const OutputContext& context, LastAction action) {
         std::int64_t{context.planes[0].current.band} - context.planes[0].pending.band + context.pendingSkip;
     if (now + mostPerBand + 1 + SkipCommandCount(farthestSkip) <= kSegmentCapacity) return true;
 
-    std::int32_t skipBefore = context.pendingSkip;
+    std::int64_t skipBefore = context.pendingSkip;
     BandSelection bandSoFar = kSelectNone;
     BandSelection lastSent = context.lastSelection;
     switch (action) {

@@ -290,7 +290,7 @@ INKBAND_ALWAYS_INLINE std::int32_t PackShortSpan(std::uint8_t* destination, cons
 // are copied in whole 16-byte blocks that may spill into it
 // (CopyStretchOver) whenever that room and 16 source bytes are there.
 template <typename Scan, bool kWithRoom>
-INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, const std::uint8_t* limit,
+INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, [[maybe_unused]] const std::uint8_t* limit,
                                                 const std::uint8_t* source, std::int32_t count) {
     std::uint8_t* out = destination;
     std::uint8_t* literal = nullptr;  // control byte of the open literal

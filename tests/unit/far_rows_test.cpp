@@ -155,5 +155,21 @@ TEST(FarRows, TheLastRowAnInt32Reaches) {
     SendFarPage(k, {INT32_MAX}, OUTPUT_BAD_ARGUMENT);
 }
 
+// A blank row needs no list at all, however far down it lies; the blank
+// bands counted before it, up to the one after the last band, must not
+// overflow when the page ends.
+TEST(FarRows, ABlankRowAtTheLastRowEndsThePageWithItsHeaderAlone) {
+    Job job;
+    const SetupBlock setup = MakeSetup(kLayouts[1].mode, kOneRowPerBand, kLineWidth);
+    ASSERT_EQ(job.InitTwo(setup), OUTPUT_OK);
+    ASSERT_EQ(job.InitPart(setup), OUTPUT_OK);
+    RasterLine blank{};
+    blank.row = INT32_MAX;
+    Bytes stream;
+    ASSERT_EQ(job.SendRow(blank, stream), OUTPUT_OK);
+    ASSERT_EQ(job.EndPage(stream), OUTPUT_OK);
+    EXPECT_EQ(stream, (Bytes{0x1B, 0x28, 0x49, 0x01, 0x00, 0x01, 0x1B, 0x28, 0x4A, 0x01, 0x00, 0x01}));
+}
+
 }  // namespace
 }  // namespace inkband::testing
