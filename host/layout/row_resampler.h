@@ -1,0 +1,85 @@
+// The page's rows, made from the content's rows as they are read: scaled
+// onto the placement's destination, white everywhere else.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "layout/filter_taps.h"
+#include "layout/placement.h"
+
+namespace inkband::host {
+
+// Separable Catmull-Rom in fixed point (filter_taps.h): the first pass keeps
+// kIntermediateBits of fraction, the second rounds once to 8 bits.
+//
+// Upright content is filtered across each source row as it arrives; only the
+// rows under the vertical filter's window are kept (RowCapacity(): four when
+// enlarging, about four times the ratio when shrinking), however tall the
+// page. Turned content needs every source row for its
+// first page row, so the resampler keeps a copy of the source crop: the
+// memory of the content itself, never of the page.
+class RowResampler {
+public:
+    static constexpr int kIntermediateBits = 6;
+
+    // `channels` 8-bit samples a pixel: 1 (grey) or 3 (RGB). Throws
+    // LayoutError for other counts and for a placement whose rectangles do
+    // not lie inside its page and content.
+    RowResampler(const Placement& placement, int channels);
+
+    // Whether the next page row still needs a source row to be pushed.
+    bool NeedsSourceRow() const;
+    // The row the next push is taken as: every row from 0 on, in order, up
+    // to the last one the page needs; rows the filter does not use are
+    // dropped at once.
+    int NextSourceRow() const { return nextSourceRow_; }
+    // A whole source row, content.width * channels bytes. Throws
+    // std::logic_error unless NeedsSourceRow().
+    void PushSourceRow(std::span<const std::uint8_t> row);
+
+    // Writes page row NextPageRow(), page.width * channels bytes. Throws
+    // std::logic_error while NeedsSourceRow() or after the last row.
+    void ProducePageRow(std::span<std::uint8_t> row);
+    int NextPageRow() const { return nextPageRow_; }
+    bool Done() const { return nextPageRow_ >= placement_.page.height; }
+
+    const Placement& placement() const { return placement_; }
+    int channels() const { return channels_; }
+
+    // Source rows held now, and the most that can ever be held.
+    int BufferedRows() const;
+    int RowCapacity() const { return capacity_; }
+
+private:
+    bool Turned() const { return placement_.rotation == 90; }
+    bool InDestination(int pageRow) const;
+    void PrepareRow();
+    void ProduceUpright(std::uint8_t* out);
+    void ProduceTurned(std::uint8_t* out);
+
+    Placement placement_;
+    int channels_;
+    TapTable across_;      // page columns
+    AxisMapping down_;     // page rows
+    Taps rowTaps_;         // of page row nextPageRow_, when it is in the destination
+    std::vector<std::int16_t> rowWeights_;
+    int nextSourceRow_ = 0;
+    int nextPageRow_ = 0;
+    int capacity_ = 0;
+    int heldFrom_ = 0;                // upright: the first source row still kept
+    std::vector<std::int16_t> lines_;  // upright: rows filtered across, a ring of capacity_ rows
+    std::vector<std::int32_t> sums_;    // the pass that weighs whole lines, before narrowing
+    std::vector<std::uint8_t> crop_;    // turned: the source crop, column by column
+    std::vector<std::int16_t> column_;  // turned: the crop's columns weighed into one
+};
+
+// Runs a resampler over its whole page: `readSourceRow` fills the next source
+// row (rows from 0, in order) each time one is needed, `takePageRow` gets
+// every page row from the top.
+void ResamplePage(RowResampler& resampler, const std::function<void(std::span<std::uint8_t>)>& readSourceRow,
+                  const std::function<void(std::span<const std::uint8_t>)>& takePageRow);
+
+}  // namespace inkband::host
