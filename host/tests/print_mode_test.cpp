@@ -6,8 +6,8 @@
 #include "inkband/host_error.h"
 #include "modes/mode_listing.h"
 #include "modes/mode_presets.h"
+#include "print/image_job.h"
 #include "print/page_limits.h"
-#include "print/print_job.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {

@@ -11,7 +11,7 @@
 #include "decode/stream_decoder.h"
 #include "inspect/plane_reconstruction.h"
 #include "modes/mode_presets.h"
-#include "print/print_job.h"
+#include "print/image_job.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {

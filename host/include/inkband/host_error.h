@@ -10,12 +10,12 @@ namespace inkband::host {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitFailure = 1,      // anything unforeseen
+    kExitFailure = 1,      // anything unforeseen, and a job driven out of order
     kExitUsage = 2,        // bad command line
     kExitBadImage = 3,     // an image that cannot be read or is not supported
     kExitBadMode = 4,      // a mode without layout, an unknown preset, a mode that does not fit a stream
     kExitModuleError = 5,  // the module answered a call with a non-zero result
-    kExitTooWide = 6,      // a page too wide for the mode
+    kExitTooWide = 6,      // a page too wide for the mode or for the job
     kExitBadStream = 7,    // a malformed command stream
     kExitIo = 8,           // a file that cannot be read or written
 };

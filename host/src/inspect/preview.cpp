@@ -14,9 +14,7 @@ PreviewImage RenderColourPreview(const ReconstructedPage& page, const ModeDescri
     preview.height = page.inputs.front().height;
     preview.pixels.resize(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height) * 3);
 
-    std::vector<std::uint8_t> letters;
-    for (const InputPlane& plane : mode.inputs) letters.push_back(plane.letter);
-    const std::vector<InkRole> roles = InkRolesOf(letters);
+    const std::vector<InkRole> roles = InkRolesOf(InputLetters(mode));
     std::vector<double> coverage(mode.inputs.size());
     for (std::size_t p = 0; p < page.inputs.front().values.size(); ++p) {
         for (std::size_t i = 0; i < mode.inputs.size(); ++i) {

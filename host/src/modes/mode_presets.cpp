@@ -1,6 +1,10 @@
 #include "modes/mode_presets.h"
 
 #include <iterator>
+#include <string>
+
+#include "inkband/host_error.h"
+#include "inkband/print_settings.h"
 
 namespace inkband::host {
 namespace {
@@ -28,6 +32,14 @@ const ModePreset* FindPreset(std::string_view name) {
         if (name == preset.name) return &preset;
     }
     return nullptr;
+}
+
+ModeCodes PresetCodes(std::string_view name) {
+    const ModePreset* preset = FindPreset(name);
+    if (preset == nullptr) {
+        throw HostError(kExitBadMode, "unknown mode '" + std::string(name) + "'; the modes are: " + PresetNames());
+    }
+    return preset->codes;
 }
 
 std::string PresetNames() {

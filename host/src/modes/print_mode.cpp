@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/plane_lists.h"
+#include "inkband/host_error.h"
 #include "mode/layout_selection.h"
 #include "mode/plane_depth.h"
 #include "modes/split_levels.h"
@@ -52,6 +53,12 @@ ModeDescription DescribeMode(const ModeCodes& codes) {
     return description;
 }
 
+std::vector<std::uint8_t> InputLetters(const ModeDescription& mode) {
+    std::vector<std::uint8_t> letters;
+    for (const InputPlane& plane : mode.inputs) letters.push_back(plane.letter);
+    return letters;
+}
+
 std::string LetterName(std::uint8_t letter) {
     const auto base = static_cast<char>(letter & 0x7F);
     std::string name(1, base >= 0x21 && base < 0x7F ? base : '?');
@@ -72,6 +79,15 @@ std::string DescribeCodes(const ModeCodes& codes) {
     return "quality " + std::to_string(codes.quality) + ", media " + std::to_string(codes.media) + ", ink-a " +
            std::to_string(codes.inkA) + ", ink-b " + std::to_string(codes.inkB) + ", ink-c " +
            std::to_string(codes.inkC);
+}
+
+ModeDescription PrintableMode(const ModeCodes& codes) {
+    ModeDescription mode = DescribeMode(codes);
+    if (mode.layout == 0) {
+        throw HostError(kExitBadMode, "the print mode has no layout (" + DescribeCodes(codes) +
+                                          "); see 'inkband modes' for the modes that have one");
+    }
+    return mode;
 }
 
 std::string DescribeInputPlanes(const ModeDescription& mode) {

@@ -6,17 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "inkband/print_settings.h"
+
 namespace inkband::host {
-
-struct ModeCodes {
-    std::int16_t quality = 10;
-    std::int16_t media = 0;
-    std::int16_t inkA = 0;
-    std::int16_t inkB = 0;
-    std::int16_t inkC = 0;
-
-    bool operator==(const ModeCodes&) const = default;
-};
 
 // A plane the host hands to the module.
 struct InputPlane {
@@ -46,6 +38,13 @@ struct ModeDescription {
 
 // Asks the module's mode functions what the codes select.
 ModeDescription DescribeMode(const ModeCodes& codes);
+
+// What the codes select, for printing: throws HostError (kExitBadMode) when
+// they select no layout.
+ModeDescription PrintableMode(const ModeCodes& codes);
+
+// The letters of the input planes, in plane order.
+std::vector<std::uint8_t> InputLetters(const ModeDescription& mode);
 
 // A printable name for a plane letter: bytes with bit 7 set (the second five
 // planes of layouts 7 and 10) are shown as the letter followed by '.

@@ -5,12 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace inkband::host {
+#include "inkband/print_settings.h"
 
-enum class DitherKind {
-    Diffusion,  // Floyd-Steinberg error diffusion, serpentine
-    Ordered,    // 8 x 8 Bayer threshold matrix
-};
+namespace inkband::host {
 
 // "diffusion" or "ordered"; false for any other name.
 bool ParseDitherKind(std::string_view name, DitherKind& kind);

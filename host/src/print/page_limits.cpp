@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "inkband/host.h"
+#include "inkband/host_error.h"
+
 namespace inkband::host {
 namespace {
 
@@ -57,6 +60,19 @@ int MaxPageWidth(const ModeDescription& mode, int rowsPerBand) {
         }
     }
     return low;
+}
+
+void CheckPageWidth(const ModeDescription& mode, int rowsPerBand, int width, const std::string& what) {
+    const int maxWidth = MaxPageWidth(mode, rowsPerBand);
+    if (width > maxWidth) {
+        throw HostError(kExitTooWide, what + " is " + std::to_string(width) + " pixels wide; layout " +
+                                          std::to_string(mode.layout) + " at " + std::to_string(rowsPerBand) +
+                                          " rows per band carries at most " + std::to_string(maxWidth) + " pixels");
+    }
+}
+
+int WidestPage(const PrintSettings& settings) {
+    return MaxPageWidth(PrintableMode(settings.codes), RowsPerBand(settings.resolution, settings.variant));
 }
 
 }  // namespace inkband::host

@@ -1,6 +1,8 @@
 // How wide a page the module can carry in a mode.
 #pragma once
 
+#include <string>
+
 #include "modes/print_mode.h"
 
 namespace inkband::host {
@@ -15,5 +17,9 @@ long WorstBandPayload(const ModeDescription& mode, int width, int rowsPerBand);
 // A raster block carries at most 65535 payload bytes and a row at most 32767
 // pixels; the widest page whose worst band fits. 0 when none does.
 int MaxPageWidth(const ModeDescription& mode, int rowsPerBand);
+
+// Throws HostError (kExitTooWide) when `width` passes MaxPageWidth; the
+// message starts with `what` ("page 2") and gives the widest page.
+void CheckPageWidth(const ModeDescription& mode, int rowsPerBand, int width, const std::string& what);
 
 }  // namespace inkband::host

@@ -1,175 +1,179 @@
-#include "print/print_job.h"
-
-#include <algorithm>
-#include <array>
+// The streaming print job of inkband/host.h.
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "inkband/host.h"
 #include "inkband/host_error.h"
-#include "output_api.h"
-#include "print/ink_model.h"
+#include "modes/print_mode.h"
+#include "print/module_job.h"
 #include "print/page_limits.h"
-#include "print/page_rows.h"
-#include "print/result_codes.h"
+#include "print/page_rasterizer.h"
+#include "print/setup_block.h"
 
 namespace inkband::host {
 namespace {
 
-class SetupBlock {
-public:
-    void Set(int offset, int value) {
-        bytes_[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(value & 0xFF);
-        bytes_[static_cast<std::size_t>(offset) + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    }
-    const void* data() const { return bytes_.data(); }
+enum class Stage { BetweenPages, InPage, Failed, Finished };
 
-private:
-    std::array<std::uint8_t, OUTPUT_SETUP_SIZE> bytes_{};
-};
-
-SetupBlock MakeSetup(const PrintSettings& settings, int lineWidth) {
-    SetupBlock setup;
-    setup.Set(OUTPUT_SETUP_QUALITY_CODE, settings.codes.quality);
-    setup.Set(OUTPUT_SETUP_MEDIA_CODE, settings.codes.media);
-    setup.Set(OUTPUT_SETUP_INK_MODE_A, settings.codes.inkA);
-    setup.Set(OUTPUT_SETUP_INK_MODE_B, settings.codes.inkB);
-    setup.Set(OUTPUT_SETUP_INK_MODE_C, settings.codes.inkC);
-    setup.Set(OUTPUT_SETUP_RESOLUTION, settings.resolution);
-    setup.Set(OUTPUT_SETUP_VARIANT_FLAG, settings.variant ? 1 : 0);
-    setup.Set(OUTPUT_SETUP_LINE_WIDTH, lineWidth);
-    return setup;
+[[noreturn]] void OutOfOrder(const std::string& what) {
+    throw HostError(kExitFailure, "print job driven out of order: " + what);
 }
 
-// The job's context; closed whatever way the job ends.
-class ModuleJob {
-public:
-    ModuleJob() {
-        const std::int32_t opened = OutputOpen(&handle_);
-        if (opened != OUTPUT_OPEN_OK) Fail("OutputOpen", "", opened);
+// The job's line width, once it is known to fit the mode.
+int CheckedLineWidth(const ModeDescription& mode, int rowsPerBand, int lineWidth) {
+    if (lineWidth < 1) {
+        throw HostError(kExitFailure, "a print job needs a line width of at least 1 pixel, not " + std::to_string(lineWidth));
     }
-    ~ModuleJob() { OutputClose(&handle_); }
-    ModuleJob(const ModuleJob&) = delete;
-    ModuleJob& operator=(const ModuleJob&) = delete;
-
-    OutputContext** handle() { return &handle_; }
-
-    static void Check(const char* call, const std::string& where, int result) {
-        if (result != OUTPUT_OK) Fail(call, where, result);
-    }
-
-private:
-    [[noreturn]] static void Fail(const char* call, const std::string& where, int result) {
-        throw HostError(kExitModuleError, std::string("the module refused ") + call + (where.empty() ? "" : " for " + where) +
-                                             ": " + DescribeResult(result));
-    }
-
-    OutputContext* handle_ = nullptr;
-};
-
-std::size_t Send(const OutputList* list, const ByteSink& sink) {
-    std::size_t bytes = 0;
-    for (int i = 0; i < list->count; ++i) {
-        sink(list->entries[i].data, list->entries[i].length);
-        bytes += list->entries[i].length;
-    }
-    return bytes;
+    CheckPageWidth(mode, rowsPerBand, lineWidth, "the job's widest page");
+    return lineWidth;
 }
-
-std::vector<std::uint8_t> InputLetters(const ModeDescription& mode) {
-    std::vector<std::uint8_t> letters;
-    for (const InputPlane& plane : mode.inputs) letters.push_back(plane.letter);
-    return letters;
-}
-
-// Separation, halftoning and row building of one page.
-class PageRasterizer {
-public:
-    PageRasterizer(const ModeDescription& mode, DitherKind dither, int width)
-        : width_(width), mode_(mode), separator_(InputLetters(mode)) {
-        for (const InputPlane& plane : mode.inputs) halftoners_.emplace_back(dither, plane.levels, width);
-        levels_.assign(mode.inputs.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width)));
-        bytes_.resize(mode.inputs.size());
-    }
-
-    // Fills `line` for image row y; the plane rows live until the next call.
-    void BuildRow(const RgbImage& image, int page, int y, RasterLine& line, PrintObserver* observer) {
-        separator_.SeparateRow(image.Row(y), width_, coverage_);
-        line = RasterLine{};
-        line.row = y;
-        for (std::size_t i = 0; i < mode_.inputs.size(); ++i) {
-            std::uint8_t* levels = levels_[i].data();
-            halftoners_[i].HalftoneRow(y, coverage_[i].data(), levels);
-            if (observer != nullptr) observer->OnPlaneRow(page, y, static_cast<int>(i), levels, width_);
-            PackPixels(levels, width_, mode_.inputs[i].depth, bytes_[i]);
-            line.planeLines[i] = DescribePlaneLine(bytes_[i].data(), FindInkedRange(levels, width_), width_);
-        }
-    }
-
-private:
-    int width_;
-    const ModeDescription& mode_;
-    Separator separator_;
-    std::vector<PlaneHalftoner> halftoners_;
-    std::vector<std::vector<float>> coverage_;
-    std::vector<std::vector<std::uint8_t>> levels_;
-    std::vector<std::vector<std::uint8_t>> bytes_;
-};
 
 }  // namespace
 
-ModeDescription CheckJob(const PrintSettings& settings, const std::vector<RgbImage>& pages) {
-    const ModeDescription mode = DescribeMode(settings.codes);
-    if (mode.layout == 0) {
-        throw HostError(kExitBadMode, "the print mode has no layout (" + DescribeCodes(settings.codes) +
-                                         "); see 'inkband modes' for the modes that have one");
+struct PrintJob::Impl {
+    Impl(const PrintSettings& settings, int widestPage, ByteSink writer, PrintObserver* watcher)
+        : dither(settings.dither),
+          mode(PrintableMode(settings.codes)),
+          lineWidth(CheckedLineWidth(mode, RowsPerBand(settings.resolution, settings.variant), widestPage)),
+          setup(MakeSetup(settings, lineWidth)),
+          sink(std::move(writer)),
+          observer(watcher) {
+        module.SetUpJob(setup);
     }
-    const int rowsPerBand = RowsPerBand(settings.resolution, settings.variant);
-    const int maxWidth = MaxPageWidth(mode, rowsPerBand);
-    for (std::size_t page = 0; page < pages.size(); ++page) {
-        if (pages[page].width > maxWidth) {
-            throw HostError(kExitTooWide, "page " + std::to_string(page + 1) + " is " + std::to_string(pages[page].width) +
-                                             " pixels wide; layout " + std::to_string(mode.layout) + " at " +
-                                             std::to_string(rowsPerBand) + " rows per band carries at most " +
-                                             std::to_string(maxWidth) + " pixels");
+
+    // Refuses a call the stage does not allow, before anything is done.
+    void Require(Stage wanted, const char* call) const {
+        if (stage == wanted) return;
+        switch (stage) {
+            case Stage::BetweenPages: OutOfOrder(std::string(call) + " with no page begun");
+            case Stage::InPage: OutOfOrder(std::string(call) + " while " + PageName() + " is open");
+            case Stage::Failed: OutOfOrder(std::string(call) + " after a failed call; the job can only be destroyed");
+            case Stage::Finished: OutOfOrder(std::string(call) + " after Finish");
         }
     }
-    return mode;
-}
 
-void RunPrintJob(const PrintSettings& settings, const std::vector<RgbImage>& pages, const ByteSink& sink,
-                 PrintObserver* observer) {
-    const ModeDescription mode = CheckJob(settings, pages);
-    int lineWidth = 0;
-    for (const RgbImage& page : pages) lineWidth = std::max(lineWidth, page.width);
-    const SetupBlock setup = MakeSetup(settings, lineWidth);
+    std::string PageName() const { return "page " + std::to_string(page); }
 
-    ModuleJob job;
-    ModuleJob::Check("OutputInitTwo", "", OutputInitTwo(job.handle(), setup.data(), OUTPUT_SETUP_SIZE));
-    for (std::size_t index = 0; index < pages.size(); ++index) {
-        const RgbImage& image = pages[index];
-        const int page = static_cast<int>(index) + 1;
-        const std::string pageName = "page " + std::to_string(page);
-        std::size_t bytes = 0;
-        if (observer != nullptr) observer->OnPageStart(page, image.width, image.height);
-        ModuleJob::Check("OutputInitPart", pageName, OutputInitPart(job.handle(), setup.data()));
+    void BeginPage(int width, int height) {
+        Require(Stage::BetweenPages, "BeginPage");
+        const std::string next = "page " + std::to_string(page + 1);
+        if (width < 1 || height < 0) {
+            throw HostError(kExitBadImage, next + " has no pixels: " + std::to_string(width) + " x " +
+                                               std::to_string(height));
+        }
+        if (width > lineWidth) {
+            throw HostError(kExitTooWide, next + " is " + std::to_string(width) +
+                                              " pixels wide; the job was opened for pages of at most " +
+                                              std::to_string(lineWidth) + " pixels");
+        }
+        stage = Stage::Failed;  // until the module has set the page up
+        ++page;
+        pageWidth = width;
+        pageHeight = height;
+        row = 0;
+        pageBytes = 0;
+        if (observer != nullptr) observer->OnPageStart(page, width, height);
+        module.SetUpPage(setup, PageName());
+        rasterizer.emplace(mode, dither, width);
+        stage = Stage::InPage;
+    }
 
-        PageRasterizer rasterizer(mode, settings.dither, image.width);
+    void FeedRgbRow(std::span<const std::uint8_t> rgb) {
+        Require(Stage::InPage, "FeedRgbRow");
+        CheckRow(rgb.size(), 3, "FeedRgbRow");
+        SendRow(rgb.data());
+    }
+
+    void FeedGreyRow(std::span<const std::uint8_t> grey) {
+        Require(Stage::InPage, "FeedGreyRow");
+        CheckRow(grey.size(), 1, "FeedGreyRow");
+        greyAsRgb.resize(grey.size() * 3);
+        for (std::size_t x = 0; x < grey.size(); ++x) {
+            greyAsRgb[x * 3] = greyAsRgb[x * 3 + 1] = greyAsRgb[x * 3 + 2] = grey[x];
+        }
+        SendRow(greyAsRgb.data());
+    }
+
+    void CheckRow(std::size_t bytes, std::size_t bytesPerPixel, const char* call) const {
+        if (row >= pageHeight) {
+            OutOfOrder(std::string(call) + " after the last of the " + std::to_string(pageHeight) + " rows of " +
+                       PageName());
+        }
+        const std::size_t wanted = static_cast<std::size_t>(pageWidth) * bytesPerPixel;
+        if (bytes != wanted) {
+            OutOfOrder(std::string(call) + " takes " + std::to_string(wanted) + " bytes for a row of " + PageName() +
+                       " (" + std::to_string(pageWidth) + " pixels), not " + std::to_string(bytes));
+        }
+    }
+
+    void SendRow(const std::uint8_t* rgb) {
+        stage = Stage::Failed;  // until the row's list is sent and completed
         RasterLine line{};
-        for (int y = 0; y < image.height; ++y) {
-            rasterizer.BuildRow(image, page, y, line, observer);
-            OutputList* list = nullptr;
-            const std::string where = "row " + std::to_string(y) + " of " + pageName;
-            ModuleJob::Check("OutputProduceTwo", where, OutputProduceTwo(job.handle(), &line, &list));
-            bytes += Send(list, sink);
-            ModuleJob::Check("OutputComplete", where, OutputComplete(job.handle()));
-            if (observer != nullptr) observer->OnRowDone(page, y);
-        }
-
-        OutputList* list = nullptr;
-        ModuleJob::Check("OutputFlush", pageName, OutputFlush(job.handle(), &list));
-        bytes += Send(list, sink);
-        ModuleJob::Check("OutputComplete", "the end of " + pageName, OutputComplete(job.handle()));
-        if (observer != nullptr) observer->OnPageEnd(page, bytes);
+        rasterizer->BuildRow(rgb, page, row, line, observer);
+        pageBytes += module.SendRow(line, "row " + std::to_string(row) + " of " + PageName(), sink);
+        if (observer != nullptr) observer->OnRowDone(page, row);
+        ++row;
+        stage = Stage::InPage;
     }
-}
+
+    std::size_t EndPage() {
+        Require(Stage::InPage, "EndPage");
+        if (row < pageHeight) {
+            OutOfOrder("EndPage after " + std::to_string(row) + " of the " + std::to_string(pageHeight) + " rows of " +
+                       PageName());
+        }
+        stage = Stage::Failed;  // until the page's last list is sent and completed
+        pageBytes += module.EndPage(PageName(), sink);
+        rasterizer.reset();
+        if (observer != nullptr) observer->OnPageEnd(page, pageBytes);
+        stage = Stage::BetweenPages;
+        return pageBytes;
+    }
+
+    void Finish() {
+        const Stage was = stage;
+        module.Close();
+        stage = Stage::Finished;
+        if (was == Stage::BetweenPages) return;
+        if (was == Stage::InPage) {
+            OutOfOrder("Finish while " + PageName() + " is open (" + std::to_string(row) + " of " +
+                       std::to_string(pageHeight) + " rows fed)");
+        }
+        if (was == Stage::Failed) OutOfOrder("Finish after a failed call; the stream is incomplete");
+        OutOfOrder("Finish after Finish");
+    }
+
+    const DitherKind dither;
+    const ModeDescription mode;
+    const int lineWidth;
+    const SetupBlock setup;
+    const ByteSink sink;
+    PrintObserver* const observer;
+    ModuleJob module;  // opened once the settings are known to be printable
+
+    Stage stage = Stage::BetweenPages;
+    int page = 0;  // the open or last page, from 1
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int row = 0;  // the next row to feed
+    std::size_t pageBytes = 0;
+    std::optional<PageRasterizer> rasterizer;  // reads `mode`
+    std::vector<std::uint8_t> greyAsRgb;
+};
+
+PrintJob::PrintJob(const PrintSettings& settings, int lineWidth, ByteSink sink, PrintObserver* observer)
+    : impl_(std::make_unique<Impl>(settings, lineWidth, std::move(sink), observer)) {}
+
+PrintJob::~PrintJob() = default;
+PrintJob::PrintJob(PrintJob&&) noexcept = default;
+PrintJob& PrintJob::operator=(PrintJob&&) noexcept = default;
+
+void PrintJob::BeginPage(int width, int height) { impl_->BeginPage(width, height); }
+void PrintJob::FeedRgbRow(std::span<const std::uint8_t> rgb) { impl_->FeedRgbRow(rgb); }
+void PrintJob::FeedGreyRow(std::span<const std::uint8_t> grey) { impl_->FeedGreyRow(grey); }
+std::size_t PrintJob::EndPage() { return impl_->EndPage(); }
+void PrintJob::Finish() { impl_->Finish(); }
 
 }  // namespace inkband::host

@@ -34,10 +34,7 @@ std::string LetterList(const std::vector<std::uint8_t>& letters) {
 }
 
 void WritePreview(const InspectOptions& options, const decode::DecodedPage& page) {
-    const host::ModeDescription mode = host::DescribeMode(ResolveModeCodes(options.mode));
-    if (mode.layout == 0) {
-        throw host::HostError(host::kExitBadMode, "the print mode has no layout (" + host::DescribeCodes(mode.codes) + ")");
-    }
+    const host::ModeDescription mode = host::PrintableMode(ResolveModeCodes(options.mode));
     const host::InkExtent ink = host::PageInkExtent(page, mode);
     const int width = options.width.value_or(ink.width);
     const int height = options.height.value_or(ink.height);

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "inkband/host_error.h"
+#include "inkband/print_settings.h"
 #include "modes/mode_presets.h"
 
 namespace inkband::cli {
@@ -19,12 +19,7 @@ void AddModeOptions(CLI::App& command, ModeOptions& options) {
 }
 
 host::ModeCodes ResolveModeCodes(const ModeOptions& options) {
-    const std::string name = options.preset.empty() ? host::kDefaultPreset : options.preset;
-    const host::ModePreset* preset = host::FindPreset(name);
-    if (preset == nullptr) {
-        throw host::HostError(host::kExitBadMode, "unknown mode '" + name + "'; the modes are: " + host::PresetNames());
-    }
-    host::ModeCodes codes = preset->codes;
+    host::ModeCodes codes = host::PresetCodes(options.preset.empty() ? host::kDefaultPreset : options.preset);
     if (options.quality) codes.quality = static_cast<std::int16_t>(*options.quality);
     if (options.media) codes.media = static_cast<std::int16_t>(*options.media);
     if (options.inkA) codes.inkA = static_cast<std::int16_t>(*options.inkA);

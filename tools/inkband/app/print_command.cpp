@@ -8,8 +8,9 @@
 #include "common/output_file.h"
 #include "image/image_reader.h"
 #include "inkband/host_error.h"
+#include "print/halftone.h"
+#include "print/image_job.h"
 #include "print/page_limits.h"
-#include "print/print_job.h"
 
 namespace inkband::cli {
 namespace {
