@@ -130,113 +130,113 @@ TEST(StreamingJob, ObserverSeesEveryPlaneRowAndThePagesShareOfTheStream) {
     EXPECT_EQ(decoded.pages.size(), 2U);
 }
 
-struct ErrorCase {
-    const char* name;
-    std::function<void()> action;
-    ExitCode kind;
-    const char* message;
-};
+void ExpectHostError(const std::function<void()>& action, ExitCode kind, const std::string& message) {
+    try {
+        action();
+        ADD_FAILURE() << "no error";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.code(), kind);
+        EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+}
+
+void IgnoreStream(const std::uint8_t*, std::size_t) {}
 
 // Each error names its cause, with the kind a host tells them apart by.
-TEST(StreamingJobErrors, KindAndMessageOfEachCause) {
-    const auto ignore = [](const std::uint8_t*, std::size_t) {};
-    const std::vector<std::uint8_t> row(12, 128);
-    const PrintSettings normal = SettingsOf("normal");
+TEST(StreamingJobErrors, SettingsThatCannotPrint) {
     PrintSettings noLayout;
     noLayout.codes = {0, 50, 0, 0, 0};
-    PrintSettings variant = normal;
-    variant.variant = true;
+    const PrintSettings normal = SettingsOf("normal");
+    struct Case {
+        const char* name;
+        PrintSettings settings;
+        int lineWidth;
+        ExitCode kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mode without layout", noLayout, 10, kExitBadMode, "the print mode has no layout (quality 0, media 50"},
+        {"line width the mode cannot carry", normal, WidestPage(normal) + 1, kExitTooWide, "the job's widest page is"},
+        {"no line width", normal, 0, kExitFailure, "line width of at least 1 pixel"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ExpectHostError([&test] { PrintJob job(test.settings, test.lineWidth, IgnoreStream); }, test.kind, test.message);
+    }
+    ExpectHostError([] { PresetCodes("photo"); }, kExitBadMode, "unknown mode 'photo'; the modes are: mono");
+    ExpectHostError([&noLayout] { WidestPage(noLayout); }, kExitBadMode, "has no layout");
+}
 
-    const ErrorCase cases[] = {
-        {"unknown preset", [] { PresetCodes("photo"); }, kExitBadMode, "unknown mode 'photo'; the modes are: mono"},
-        {"mode without layout", [&] { PrintJob job(noLayout, 10, ignore); }, kExitBadMode,
-         "the print mode has no layout (quality 0, media 50"},
-        {"widest page of a mode without layout", [&] { WidestPage(noLayout); }, kExitBadMode, "has no layout"},
-        {"line width the mode cannot carry", [&] { PrintJob job(normal, WidestPage(normal) + 1, ignore); },
-         kExitTooWide, "the job's widest page is"},
-        {"no line width", [&] { PrintJob job(normal, 0, ignore); }, kExitFailure, "line width of at least 1 pixel"},
-        {"page wider than the job",
-         [&] {
-             PrintJob job(normal, 10, ignore);
-             job.BeginPage(11, 1);
-         },
-         kExitTooWide, "page 1 is 11 pixels wide; the job was opened for pages of at most 10 pixels"},
-        {"page without pixels",
-         [&] {
-             PrintJob job(normal, 10, ignore);
-             job.BeginPage(0, 1);
-         },
-         kExitBadImage, "page 1 has no pixels: 0 x 1"},
-        {"row before any page",
-         [&] {
-             PrintJob job(normal, 4, ignore);
-             job.FeedRgbRow(row);
-         },
-         kExitFailure, "FeedRgbRow with no page begun"},
+TEST(StreamingJobErrors, PagesAndRowsOutOfPlace) {
+    const std::vector<std::uint8_t> row(12, 128);
+    struct Case {
+        const char* name;
+        std::function<void(PrintJob&)> steps;  // on a job of 4-pixel lines
+        ExitCode kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"page wider than the job", [](PrintJob& job) { job.BeginPage(5, 1); }, kExitTooWide,
+         "page 1 is 5 pixels wide; the job was opened for pages of at most 4 pixels"},
+        {"page without pixels", [](PrintJob& job) { job.BeginPage(0, 1); }, kExitBadImage, "page 1 has no pixels: 0 x 1"},
+        {"row before any page", [&row](PrintJob& job) { job.FeedRgbRow(row); }, kExitFailure,
+         "FeedRgbRow with no page begun"},
         {"row of the wrong length",
-         [&] {
-             PrintJob job(normal, 4, ignore);
+         [&row](PrintJob& job) {
              job.BeginPage(4, 1);
              job.FeedGreyRow(row);
          },
          kExitFailure, "FeedGreyRow takes 4 bytes for a row of page 1 (4 pixels), not 12"},
         {"row past the page's height",
-         [&] {
-             PrintJob job(normal, 4, ignore);
+         [&row](PrintJob& job) {
              job.BeginPage(4, 1);
              job.FeedRgbRow(row);
              job.FeedRgbRow(row);
          },
          kExitFailure, "FeedRgbRow after the last of the 1 rows of page 1"},
         {"page ended before its last row",
-         [&] {
-             PrintJob job(normal, 4, ignore);
+         [&row](PrintJob& job) {
              job.BeginPage(4, 2);
              job.FeedRgbRow(row);
              job.EndPage();
          },
          kExitFailure, "EndPage after 1 of the 2 rows of page 1"},
         {"page begun inside a page",
-         [&] {
-             PrintJob job(normal, 4, ignore);
+         [](PrintJob& job) {
              job.BeginPage(4, 1);
              job.BeginPage(4, 1);
          },
          kExitFailure, "BeginPage while page 1 is open"},
         {"job finished inside a page",
-         [&] {
-             PrintJob job(normal, 4, ignore);
+         [&row](PrintJob& job) {
              job.BeginPage(4, 2);
              job.FeedRgbRow(row);
              job.Finish();
          },
          kExitFailure, "Finish while page 1 is open (1 of 2 rows fed)"},
         {"page after Finish",
-         [&] {
-             PrintJob job(normal, 4, ignore);
+         [](PrintJob& job) {
              job.Finish();
              job.BeginPage(4, 1);
          },
          kExitFailure, "BeginPage after Finish"},
-        // The variant flow sets no page up and takes no rows.
-        {"module refusal",
-         [&] {
-             PrintJob job(variant, 4, ignore);
-             job.BeginPage(4, 1);
-             job.FeedRgbRow(row);
-         },
-         kExitModuleError, "the module refused OutputProduceTwo for row 0 of page 1: OUTPUT_OUT_OF_ORDER (-256"},
     };
-    for (const ErrorCase& test : cases) {
+    for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        try {
-            test.action();
-            ADD_FAILURE() << "no error";
-        } catch (const HostError& error) {
-            EXPECT_EQ(error.code(), test.kind);
-            EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos) << error.what();
-        }
+        PrintJob job(SettingsOf("normal"), 4, IgnoreStream);
+        ExpectHostError([&] { test.steps(job); }, test.kind, test.message);
     }
+}
+
+// The variant flow sets no page up and takes no rows: the module's refusal,
+// by call, row, page and result.
+TEST(StreamingJobErrors, ModuleRefusalNamesTheCall) {
+    PrintSettings variant = SettingsOf("normal");
+    variant.variant = true;
+    PrintJob job(variant, 4, IgnoreStream);
+    job.BeginPage(4, 1);
+    ExpectHostError([&job] { job.FeedRgbRow(std::vector<std::uint8_t>(12, 128)); }, kExitModuleError,
+                    "the module refused OutputProduceTwo for row 0 of page 1: OUTPUT_OUT_OF_ORDER (-256");
 }
 
 // Misuse is refused before the module sees it: the job goes on and prints
@@ -266,19 +266,12 @@ TEST(StreamingJobErrors, AFailedCallLeavesTheJobOnlyToDestroy) {
     const std::vector<std::uint8_t> row(4 * 3, 0);
     PrintSettings variant = SettingsOf("normal");
     variant.variant = true;
-    PrintJob refused(variant, 4, [](const std::uint8_t*, std::size_t) {});
+    PrintJob refused(variant, 4, IgnoreStream);
     refused.BeginPage(4, 2);
     EXPECT_THROW(refused.FeedRgbRow(row), HostError);
-    for (const std::function<void()>& call : std::vector<std::function<void()>>{
-             [&] { refused.FeedRgbRow(row); }, [&] { refused.EndPage(); }, [&] { refused.Finish(); }}) {
-        try {
-            call();
-            ADD_FAILURE() << "a call after the refusal went through";
-        } catch (const HostError& error) {
-            EXPECT_EQ(error.code(), kExitFailure);
-            EXPECT_NE(std::string(error.what()).find("after a failed call"), std::string::npos) << error.what();
-        }
-    }
+    ExpectHostError([&] { refused.FeedRgbRow(row); }, kExitFailure, "FeedRgbRow after a failed call");
+    ExpectHostError([&] { refused.EndPage(); }, kExitFailure, "EndPage after a failed call");
+    ExpectHostError([&] { refused.Finish(); }, kExitFailure, "Finish after a failed call");
 
     // The writer's own exception reaches the caller as it was thrown.
     PrintJob unwritable(SettingsOf("normal"), 4, [](const std::uint8_t*, std::size_t) {
