@@ -8,7 +8,7 @@
 #include "app/inspect_command.h"
 #include "app/modes_command.h"
 #include "app/print_command.h"
-#include "common/cli_error.h"
+#include "inkband/host_error.h"
 
 namespace inkband::cli {
 namespace {
@@ -37,23 +37,23 @@ int RunCli(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
-        return code == 0 ? kExitOk : kExitUsage;
+        return code == 0 ? host::kExitOk : host::kExitUsage;
     }
 
     try {
         if (print->parsed()) RunPrintCommand(printOptions);
         if (inspect->parsed()) RunInspectCommand(inspectOptions);
         if (modes->parsed()) RunModesCommand();
-    } catch (const CliError& error) {
+    } catch (const host::HostError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "inkband: %s\n", error.what());
         return error.code();
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "inkband: %s\n", error.what());
-        return kExitFailure;
+        return host::kExitFailure;
     }
-    return kExitOk;
+    return host::kExitOk;
 }
 
 }  // namespace inkband::cli

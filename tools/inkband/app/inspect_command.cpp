@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/cli_error.h"
 #include "decode/stream_decoder.h"
 #include "image/png_file.h"
+#include "inkband/host_error.h"
 #include "inspect/plane_reconstruction.h"
 #include "inspect/preview.h"
 #include "inspect/stream_summary.h"
@@ -21,59 +21,56 @@ namespace {
 
 std::vector<std::uint8_t> ReadStream(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw CliError(kExitIo, "cannot open stream '" + path + "': " + std::strerror(errno));
+    if (!in) throw host::HostError(host::kExitIo, "cannot open stream '" + path + "': " + std::strerror(errno));
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw CliError(kExitIo, "cannot read stream '" + path + "'");
+    if (in.bad()) throw host::HostError(host::kExitIo, "cannot read stream '" + path + "'");
     return bytes;
 }
 
 std::string LetterList(const std::vector<std::uint8_t>& letters) {
     std::string text;
-    for (const std::uint8_t letter : letters) text += (text.empty() ? "" : " ") + LetterName(letter);
+    for (const std::uint8_t letter : letters) text += (text.empty() ? "" : " ") + host::LetterName(letter);
     return text;
 }
 
 void WritePreview(const InspectOptions& options, const decode::DecodedPage& page) {
-    const ModeDescription mode = DescribeMode(ResolveModeCodes(options.mode));
-    if (mode.layout == 0) {
-        throw CliError(kExitBadMode, "the print mode has no layout (" + DescribeCodes(mode.codes) + ")");
-    }
-    const InkExtent ink = PageInkExtent(page, mode);
+    const host::ModeDescription mode = host::PrintableMode(ResolveModeCodes(options.mode));
+    const host::InkExtent ink = host::PageInkExtent(page, mode);
     const int width = options.width.value_or(ink.width);
     const int height = options.height.value_or(ink.height);
     if (width <= 0 || height <= 0) {
-        throw CliError(kExitUsage, "page " + std::to_string(options.page) +
+        throw host::HostError(host::kExitUsage, "page " + std::to_string(options.page) +
                                        " carries no ink; give --width and --height for a blank preview");
     }
 
-    const ReconstructedPage rebuilt = ReconstructPage(page, mode, width, height);
+    const host::ReconstructedPage rebuilt = host::ReconstructPage(page, mode, width, height);
     if (!rebuilt.foreignLetters.empty()) {
-        throw CliError(kExitBadMode, "the stream sends planes " + LetterList(rebuilt.foreignLetters) +
+        throw host::HostError(host::kExitBadMode, "the stream sends planes " + LetterList(rebuilt.foreignLetters) +
                                          " that layout " + std::to_string(mode.layout) + " (planes " +
-                                         OutputLetterList(mode) + ") does not have; give the mode it was printed with");
+                                         host::OutputLetterList(mode) + ") does not have; give the mode it was printed with");
     }
     if (options.verbosity != Verbosity::Quiet && (rebuilt.invalidPackedBytes != 0 || rebuilt.unmatchedCodePairs != 0)) {
         std::fprintf(stderr, "inkband: warning: %zu packed bytes no three-level pixels make, %zu pixels whose codes no level gives (shown blank)\n",
                      rebuilt.invalidPackedBytes, rebuilt.unmatchedCodePairs);
     }
 
-    PreviewImage preview;
+    host::PreviewImage preview;
     if (options.plane) {
         if (*options.plane < 0 || *options.plane >= static_cast<int>(mode.outputs.size())) {
-            throw CliError(kExitUsage, "--plane " + std::to_string(*options.plane) + " is not a plane of layout " +
+            throw host::HostError(host::kExitUsage, "--plane " + std::to_string(*options.plane) + " is not a plane of layout " +
                                            std::to_string(mode.layout) + " (planes 0 to " +
-                                           std::to_string(mode.outputs.size() - 1) + ": " + OutputLetterList(mode) + ")");
+                                           std::to_string(mode.outputs.size() - 1) + ": " + host::OutputLetterList(mode) + ")");
         }
-        const OutputPlane& plane = mode.outputs[static_cast<std::size_t>(*options.plane)];
-        preview = RenderPlanePreview(OutputPlaneValues(page, plane, width, height), MaxPlaneValue(plane));
+        const host::OutputPlane& plane = mode.outputs[static_cast<std::size_t>(*options.plane)];
+        preview = host::RenderPlanePreview(host::OutputPlaneValues(page, plane, width, height), host::MaxPlaneValue(plane));
     } else {
-        preview = RenderColourPreview(rebuilt, mode);
+        preview = host::RenderColourPreview(rebuilt, mode);
     }
-    WritePng(options.png, preview.width, preview.height, preview.channels, preview.pixels);
+    host::WritePng(options.png, preview.width, preview.height, preview.channels, preview.pixels);
     if (options.verbosity != Verbosity::Quiet) {
         std::printf("preview of page %d (%s) written to %s: %d x %d pixels\n", options.page,
                     options.plane ? ("plane " + std::to_string(*options.plane) + " " +
-                                     LetterName(mode.outputs[static_cast<std::size_t>(*options.plane)].letter))
+                                     host::LetterName(mode.outputs[static_cast<std::size_t>(*options.plane)].letter))
                                         .c_str()
                                   : "colour",
                     options.png.c_str(), preview.width, preview.height);
@@ -106,7 +103,7 @@ CLI::App* AddInspectCommand(CLI::App& app, InspectOptions& options) {
 void RunInspectCommand(const InspectOptions& options) {
     const std::vector<std::uint8_t> stream = ReadStream(options.input);
     const decode::StreamDecodeResult result = decode::DecodeStream(stream);
-    if (options.verbosity != Verbosity::Quiet) std::fputs(FormatSummary(result, options.input).c_str(), stdout);
+    if (options.verbosity != Verbosity::Quiet) std::fputs(host::FormatSummary(result, options.input).c_str(), stdout);
     if (options.verbosity == Verbosity::Verbose) {
         for (std::size_t p = 0; p < result.pages.size(); ++p) {
             for (const decode::PlaneListRecord& list : result.pages[p].planeLists) {
@@ -116,10 +113,10 @@ void RunInspectCommand(const InspectOptions& options) {
         }
     }
     std::fflush(stdout);
-    if (!result.ok()) throw CliError(kExitBadStream, FormatFault(*result.fault));
+    if (!result.ok()) throw host::HostError(host::kExitBadStream, host::FormatFault(*result.fault));
     if (options.png.empty()) return;
     if (options.page > static_cast<int>(result.pages.size())) {
-        throw CliError(kExitUsage, "the stream has " + std::to_string(result.pages.size()) + " page(s); no page " +
+        throw host::HostError(host::kExitUsage, "the stream has " + std::to_string(result.pages.size()) + " page(s); no page " +
                                        std::to_string(options.page));
     }
     WritePreview(options, result.pages[static_cast<std::size_t>(options.page - 1)]);

@@ -25,8 +25,9 @@ struct InspectOptions {
 
 CLI::App* AddInspectCommand(CLI::App& app, InspectOptions& options);
 
-// Validates and summarises the stream and writes the preview; throws CliError
-// (kExitBadStream for a malformed stream, after the summary of what decoded).
+// Validates and summarises the stream and writes the preview; throws
+// host::HostError (kExitBadStream for a malformed stream, after the summary of
+// what decoded).
 void RunInspectCommand(const InspectOptions& options);
 
 }  // namespace inkband::cli

@@ -2,14 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include "common/cli_error.h"
+#include "inkband/print_settings.h"
 #include "modes/mode_presets.h"
 
 namespace inkband::cli {
 
 void AddModeOptions(CLI::App& command, ModeOptions& options) {
     const auto code = CLI::Range(-32768, 32767);
-    command.add_option("--mode", options.preset, "Named print mode (see 'inkband modes'); default: " + std::string(kDefaultPreset))
+    command.add_option("--mode", options.preset, "Named print mode (see 'inkband modes'); default: " + std::string(host::kDefaultPreset))
         ->group("Print mode");
     command.add_option("--quality", options.quality, "Quality code of the setup block")->check(code)->group("Print mode");
     command.add_option("--media", options.media, "Media code")->check(code)->group("Print mode");
@@ -18,13 +18,8 @@ void AddModeOptions(CLI::App& command, ModeOptions& options) {
     command.add_option("--ink-c", options.inkC, "Ink mode code C")->check(code)->group("Print mode");
 }
 
-ModeCodes ResolveModeCodes(const ModeOptions& options) {
-    const std::string name = options.preset.empty() ? kDefaultPreset : options.preset;
-    const ModePreset* preset = FindPreset(name);
-    if (preset == nullptr) {
-        throw CliError(kExitBadMode, "unknown mode '" + name + "'; the modes are: " + PresetNames());
-    }
-    ModeCodes codes = preset->codes;
+host::ModeCodes ResolveModeCodes(const ModeOptions& options) {
+    host::ModeCodes codes = host::PresetCodes(options.preset.empty() ? host::kDefaultPreset : options.preset);
     if (options.quality) codes.quality = static_cast<std::int16_t>(*options.quality);
     if (options.media) codes.media = static_cast<std::int16_t>(*options.media);
     if (options.inkA) codes.inkA = static_cast<std::int16_t>(*options.inkA);

@@ -21,8 +21,8 @@ struct ModeOptions {
 void AddModeOptions(CLI::App& command, ModeOptions& options);
 
 // The preset's codes (the default preset when none is named) with the codes
-// given one by one laid over them. Throws CliError (kExitBadMode) for an
-// unknown preset.
-ModeCodes ResolveModeCodes(const ModeOptions& options);
+// given one by one laid over them. Throws host::HostError (kExitBadMode) for
+// an unknown preset.
+host::ModeCodes ResolveModeCodes(const ModeOptions& options);
 
 }  // namespace inkband::cli

@@ -12,6 +12,6 @@ CLI::App* AddModesCommand(CLI::App& app) {
     return app.add_subcommand("modes", "List the layouts, the codes that select them, their planes and the presets");
 }
 
-void RunModesCommand() { std::fputs(ListModes().c_str(), stdout); }
+void RunModesCommand() { std::fputs(host::ListModes().c_str(), stdout); }
 
 }  // namespace inkband::cli

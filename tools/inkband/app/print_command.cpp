@@ -4,18 +4,19 @@
 
 #include <cstdio>
 
-#include "common/cli_error.h"
+#include "app/progress.h"
 #include "common/output_file.h"
 #include "image/image_reader.h"
+#include "inkband/host_error.h"
+#include "print/halftone.h"
+#include "print/image_job.h"
 #include "print/page_limits.h"
-#include "print/print_job.h"
-#include "print/progress.h"
 
 namespace inkband::cli {
 namespace {
 
 // Draws a progress bar per page.
-class PageProgress : public PrintObserver {
+class PageProgress : public host::PrintObserver {
 public:
     PageProgress(bool enabled, std::size_t pages) : enabled_(enabled), pages_(pages) {}
 
@@ -57,26 +58,26 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
 }
 
 void RunPrintCommand(const PrintOptions& options) {
-    PrintSettings settings;
+    host::PrintSettings settings;
     settings.codes = ResolveModeCodes(options.mode);
     settings.resolution = options.resolution;
     settings.variant = options.variant;
-    ParseDitherKind(options.dither, settings.dither);
+    host::ParseDitherKind(options.dither, settings.dither);
 
-    std::vector<RgbImage> pages;
-    for (const std::string& path : options.images) pages.push_back(ReadImage(path));
-    const ModeDescription mode = CheckJob(settings, pages);
+    std::vector<host::RgbImage> pages;
+    for (const std::string& path : options.images) pages.push_back(host::ReadImage(path));
+    const host::ModeDescription mode = host::CheckJob(settings, pages);
     const bool verbose = options.verbosity == Verbosity::Verbose;
     if (verbose) {
-        std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n", DescribeCodes(settings.codes).c_str(),
-                     mode.layout, OutputLetterList(mode).c_str(), DescribeInputPlanes(mode).c_str(),
-                     RowsPerBand(settings.resolution, settings.variant));
+        std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n", host::DescribeCodes(settings.codes).c_str(),
+                     mode.layout, host::OutputLetterList(mode).c_str(), host::DescribeInputPlanes(mode).c_str(),
+                     host::RowsPerBand(settings.resolution, settings.variant));
     }
 
-    AtomicOutputFile output(options.output);
+    host::AtomicOutputFile output(options.output);
     std::size_t total = 0;
     PageProgress progress(options.verbosity != Verbosity::Quiet && StderrIsTerminal(), pages.size());
-    RunPrintJob(
+    host::RunPrintJob(
         settings, pages,
         [&output, &total](const std::uint8_t* data, std::size_t length) {
             output.Write(data, length);

@@ -25,7 +25,7 @@ struct PrintOptions {
 
 CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options);
 
-// Prints the images into the output file; throws CliError.
+// Prints the images into the output file; throws host::HostError.
 void RunPrintCommand(const PrintOptions& options);
 
 }  // namespace inkband::cli

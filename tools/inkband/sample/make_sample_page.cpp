@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        inkband::cli::WritePng(argv[1], kWidth, kHeight, 3, pixels);
+        inkband::host::WritePng(argv[1], kWidth, kHeight, 3, pixels);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

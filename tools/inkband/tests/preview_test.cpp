@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "app/cli_app.h"
-#include "common/cli_error.h"
 #include "image/png_file.h"
+#include "inkband/host_error.h"
 #include "test_images.h"
 
 namespace inkband::cli::testing {
 namespace {
+
+using host::testing::EncodePpm;
+using host::testing::ScratchDirectory;
+using host::testing::WriteFile;
 
 int RunInkband(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "inkband");
@@ -28,8 +32,8 @@ const std::vector<std::uint8_t> kTinyPixels = {
     255, 0, 255,   /**/ 255, 255, 0, /**/ 0, 255, 0, /**/ 0, 0, 255,    // magenta, yellow, green, blue
 };
 
-RgbImage TinyImage() {
-    RgbImage image(4, 2);
+host::RgbImage TinyImage() {
+    host::RgbImage image(4, 2);
     image.pixels = kTinyPixels;
     return image;
 }
@@ -40,11 +44,11 @@ TEST_P(ColourPreview, ShowsTheImagesColoursAtItsSize) {
     ScratchDirectory directory;
     WriteFile(directory.File("tiny.ppm"), EncodePpm(TinyImage()));
     const std::string mode = GetParam();
-    ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "--mode", mode, "-q"}), kExitOk);
+    ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "--mode", mode, "-q"}), host::kExitOk);
     ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("preview.png"), "--mode", mode, "-q"}),
-              kExitOk);
+              host::kExitOk);
 
-    const RgbImage preview = ReadPng(directory.File("preview.png"));
+    const host::RgbImage preview = host::ReadPng(directory.File("preview.png"));
     EXPECT_EQ(preview.width, 4);
     EXPECT_EQ(preview.height, 2);
     EXPECT_EQ(preview.pixels, kTinyPixels);
@@ -62,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(ColourModes, ColourPreview,
 TEST(PlanePreview, ShowsOnePlaneInGrey) {
     ScratchDirectory directory;
     WriteFile(directory.File("tiny.ppm"), EncodePpm(TinyImage()));
-    ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "-q"}), kExitOk);
+    ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "-q"}), host::kExitOk);
 
     // Plane 3 of the default mode is K: only the black pixel; plane 0 is C:
     // black is under-colour removed, so cyan, green and blue.
@@ -75,8 +79,8 @@ TEST(PlanePreview, ShowsOnePlaneInGrey) {
         SCOPED_TRACE(test.plane);
         ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("plane.png"), "--plane",
                        test.plane, "--width", "4", "--height", "2", "-q"}),
-                  kExitOk);
-        const RgbImage preview = ReadPng(directory.File("plane.png"));
+                  host::kExitOk);
+        const host::RgbImage preview = host::ReadPng(directory.File("plane.png"));
         ASSERT_EQ(preview.width, 4);
         ASSERT_EQ(preview.height, 2);
         std::vector<std::uint8_t> grey;
@@ -88,11 +92,11 @@ TEST(PlanePreview, ShowsOnePlaneInGrey) {
 TEST(PlanePreview, CanvasOptionsCropAndExtendThePage) {
     ScratchDirectory directory;
     WriteFile(directory.File("tiny.ppm"), EncodePpm(TinyImage()));
-    ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "-q"}), kExitOk);
+    ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "-q"}), host::kExitOk);
     ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("big.png"), "--width", "6", "--height",
                    "3", "-q"}),
-              kExitOk);
-    const RgbImage preview = ReadPng(directory.File("big.png"));
+              host::kExitOk);
+    const host::RgbImage preview = host::ReadPng(directory.File("big.png"));
     ASSERT_EQ(preview.width, 6);
     ASSERT_EQ(preview.height, 3);
     // The black pixel where it was; paper white beyond the image.

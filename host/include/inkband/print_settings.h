@@ -1,0 +1,42 @@
+// What a print job is asked for: the print mode, the resolution, the variant
+// flag and the halftoning. Part of the host library's public interface
+// (inkband/host.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace inkband::host {
+
+// The five print-mode codes of the module's setup block. The module chooses
+// the ink layout, the planes and their depths from them; some combinations
+// select no layout and cannot print.
+struct ModeCodes {
+    std::int16_t quality = 10;
+    std::int16_t media = 0;
+    std::int16_t inkA = 0;
+    std::int16_t inkB = 0;
+    std::int16_t inkC = 0;
+
+    bool operator==(const ModeCodes&) const = default;
+};
+
+enum class DitherKind {
+    Diffusion,  // Floyd-Steinberg error diffusion, serpentine
+    Ordered,    // 8 x 8 Bayer threshold matrix
+};
+
+struct PrintSettings {
+    ModeCodes codes;
+    int resolution = 600;  // 300: 8 rows per band, 600: 16, otherwise 1
+    bool variant = false;  // the setup block's variant flag; a variant job takes no rows
+    DitherKind dither = DitherKind::Diffusion;
+};
+
+// The codes of a preset, a named mode such as "normal" or "fine"; there is
+// one for every layout and plane profile the module can choose, and
+// `inkband modes` lists them. Throws HostError (kExitBadMode) for a name that
+// is not a preset; the message lists the presets.
+ModeCodes PresetCodes(std::string_view name);
+
+}  // namespace inkband::host

@@ -1,0 +1,35 @@
+#include "image/image_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "image/png_file.h"
+#include "image/pnm_reader.h"
+#include "inkband/host_error.h"
+
+namespace inkband::host {
+namespace {
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+}  // namespace
+
+RgbImage ReadImage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw HostError(kExitBadImage, "cannot open image '" + path + "': " + std::strerror(errno));
+    std::uint8_t head[8] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof head) == 0) return ReadPng(path);
+    if (got >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') {
+        in.seekg(0);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return DecodePnm(file, path);
+    }
+    if (got == 0) throw HostError(kExitBadImage, "image '" + path + "' is empty");
+    throw HostError(kExitBadImage, "unsupported image format in '" + path + "': only PNG and PNM (P1 to P6) are read");
+}
+
+}  // namespace inkband::host

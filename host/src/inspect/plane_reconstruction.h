@@ -1,0 +1,52 @@
+// Rebuilds, from a decoded page, the pixels the printer would print: each
+// output plane's values, and the levels of the host's input planes behind
+// them (packed planes unpacked; layouts 7 and 10 mapped back from their code
+// pairs to levels).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "decode/decoded_stream.h"
+#include "modes/print_mode.h"
+
+namespace inkband::host {
+
+struct LevelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> values;
+
+    LevelImage() = default;
+    LevelImage(int w, int h) : width(w), height(h), values(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+    std::uint8_t At(int x, int y) const { return values[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    std::uint8_t& At(int x, int y) { return values[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+};
+
+// The pixel values in one row's decoded bytes: `bits` per pixel, or five
+// three-level pixels per byte for a packed plane. A packed byte above 242
+// (no five levels make it) counts in `invalidBytes` and reads as 0.
+std::vector<std::uint8_t> UnpackRow(const std::vector<std::uint8_t>& bytes, const OutputPlane& plane,
+                                    std::size_t& invalidBytes);
+
+// Width (one past the last inked pixel) and height (one past the last inked
+// row) of the page's ink over all planes of the mode.
+struct InkExtent {
+    int width = 0;
+    int height = 0;
+};
+InkExtent PageInkExtent(const decode::DecodedPage& page, const ModeDescription& mode);
+
+// One output plane's values on a canvas of the given size.
+LevelImage OutputPlaneValues(const decode::DecodedPage& page, const OutputPlane& plane, int width, int height);
+
+struct ReconstructedPage {
+    std::vector<LevelImage> inputs;        // levels of every input plane, all of the canvas size
+    std::size_t invalidPackedBytes = 0;
+    std::size_t unmatchedCodePairs = 0;    // layouts 7 and 10: pixels whose two codes no level gives
+    std::vector<std::uint8_t> foreignLetters;  // letters of the page that the mode does not have
+};
+ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height);
+
+}  // namespace inkband::host

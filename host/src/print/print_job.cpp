@@ -1,0 +1,179 @@
+// The streaming print job of inkband/host.h.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inkband/host.h"
+#include "inkband/host_error.h"
+#include "modes/print_mode.h"
+#include "print/module_job.h"
+#include "print/page_limits.h"
+#include "print/page_rasterizer.h"
+#include "print/setup_block.h"
+
+namespace inkband::host {
+namespace {
+
+enum class Stage { BetweenPages, InPage, Failed, Finished };
+
+[[noreturn]] void OutOfOrder(const std::string& what) {
+    throw HostError(kExitFailure, "print job driven out of order: " + what);
+}
+
+// The job's line width, once it is known to fit the mode.
+int CheckedLineWidth(const ModeDescription& mode, int rowsPerBand, int lineWidth) {
+    if (lineWidth < 1) {
+        throw HostError(kExitFailure, "a print job needs a line width of at least 1 pixel, not " + std::to_string(lineWidth));
+    }
+    CheckPageWidth(mode, rowsPerBand, lineWidth, "the job's widest page");
+    return lineWidth;
+}
+
+}  // namespace
+
+struct PrintJob::Impl {
+    Impl(const PrintSettings& settings, int widestPage, ByteSink writer, PrintObserver* watcher)
+        : dither(settings.dither),
+          mode(PrintableMode(settings.codes)),
+          lineWidth(CheckedLineWidth(mode, RowsPerBand(settings.resolution, settings.variant), widestPage)),
+          setup(MakeSetup(settings, lineWidth)),
+          sink(std::move(writer)),
+          observer(watcher) {
+        module.SetUpJob(setup);
+    }
+
+    // Refuses a call the stage does not allow, before anything is done.
+    void Require(Stage wanted, const char* call) const {
+        if (stage == wanted) return;
+        switch (stage) {
+            case Stage::BetweenPages: OutOfOrder(std::string(call) + " with no page begun");
+            case Stage::InPage: OutOfOrder(std::string(call) + " while " + PageName() + " is open");
+            case Stage::Failed: OutOfOrder(std::string(call) + " after a failed call; the job can only be destroyed");
+            case Stage::Finished: OutOfOrder(std::string(call) + " after Finish");
+        }
+    }
+
+    std::string PageName() const { return "page " + std::to_string(page); }
+
+    void BeginPage(int width, int height) {
+        Require(Stage::BetweenPages, "BeginPage");
+        const std::string next = "page " + std::to_string(page + 1);
+        if (width < 1 || height < 0) {
+            throw HostError(kExitBadImage, next + " has no pixels: " + std::to_string(width) + " x " +
+                                               std::to_string(height));
+        }
+        if (width > lineWidth) {
+            throw HostError(kExitTooWide, next + " is " + std::to_string(width) +
+                                              " pixels wide; the job was opened for pages of at most " +
+                                              std::to_string(lineWidth) + " pixels");
+        }
+        stage = Stage::Failed;  // until the module has set the page up
+        ++page;
+        pageWidth = width;
+        pageHeight = height;
+        row = 0;
+        pageBytes = 0;
+        if (observer != nullptr) observer->OnPageStart(page, width, height);
+        module.SetUpPage(setup, PageName());
+        rasterizer.emplace(mode, dither, width);
+        stage = Stage::InPage;
+    }
+
+    void FeedRgbRow(std::span<const std::uint8_t> rgb) {
+        Require(Stage::InPage, "FeedRgbRow");
+        CheckRow(rgb.size(), 3, "FeedRgbRow");
+        SendRow(rgb.data());
+    }
+
+    void FeedGreyRow(std::span<const std::uint8_t> grey) {
+        Require(Stage::InPage, "FeedGreyRow");
+        CheckRow(grey.size(), 1, "FeedGreyRow");
+        greyAsRgb.resize(grey.size() * 3);
+        for (std::size_t x = 0; x < grey.size(); ++x) {
+            greyAsRgb[x * 3] = greyAsRgb[x * 3 + 1] = greyAsRgb[x * 3 + 2] = grey[x];
+        }
+        SendRow(greyAsRgb.data());
+    }
+
+    void CheckRow(std::size_t bytes, std::size_t bytesPerPixel, const char* call) const {
+        if (row >= pageHeight) {
+            OutOfOrder(std::string(call) + " after the last of the " + std::to_string(pageHeight) + " rows of " +
+                       PageName());
+        }
+        const std::size_t wanted = static_cast<std::size_t>(pageWidth) * bytesPerPixel;
+        if (bytes != wanted) {
+            OutOfOrder(std::string(call) + " takes " + std::to_string(wanted) + " bytes for a row of " + PageName() +
+                       " (" + std::to_string(pageWidth) + " pixels), not " + std::to_string(bytes));
+        }
+    }
+
+    void SendRow(const std::uint8_t* rgb) {
+        stage = Stage::Failed;  // until the row's list is sent and completed
+        RasterLine line{};
+        rasterizer->BuildRow(rgb, page, row, line, observer);
+        pageBytes += module.SendRow(line, "row " + std::to_string(row) + " of " + PageName(), sink);
+        if (observer != nullptr) observer->OnRowDone(page, row);
+        ++row;
+        stage = Stage::InPage;
+    }
+
+    std::size_t EndPage() {
+        Require(Stage::InPage, "EndPage");
+        if (row < pageHeight) {
+            OutOfOrder("EndPage after " + std::to_string(row) + " of the " + std::to_string(pageHeight) + " rows of " +
+                       PageName());
+        }
+        stage = Stage::Failed;  // until the page's last list is sent and completed
+        pageBytes += module.EndPage(PageName(), sink);
+        rasterizer.reset();
+        if (observer != nullptr) observer->OnPageEnd(page, pageBytes);
+        stage = Stage::BetweenPages;
+        return pageBytes;
+    }
+
+    void Finish() {
+        const Stage was = stage;
+        module.Close();
+        stage = Stage::Finished;
+        if (was == Stage::BetweenPages) return;
+        if (was == Stage::InPage) {
+            OutOfOrder("Finish while " + PageName() + " is open (" + std::to_string(row) + " of " +
+                       std::to_string(pageHeight) + " rows fed)");
+        }
+        if (was == Stage::Failed) OutOfOrder("Finish after a failed call; the stream is incomplete");
+        OutOfOrder("Finish after Finish");
+    }
+
+    const DitherKind dither;
+    const ModeDescription mode;
+    const int lineWidth;
+    const SetupBlock setup;
+    const ByteSink sink;
+    PrintObserver* const observer;
+    ModuleJob module;  // opened once the settings are known to be printable
+
+    Stage stage = Stage::BetweenPages;
+    int page = 0;  // the open or last page, from 1
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int row = 0;  // the next row to feed
+    std::size_t pageBytes = 0;
+    std::optional<PageRasterizer> rasterizer;  // reads `mode`
+    std::vector<std::uint8_t> greyAsRgb;
+};
+
+PrintJob::PrintJob(const PrintSettings& settings, int lineWidth, ByteSink sink, PrintObserver* observer)
+    : impl_(std::make_unique<Impl>(settings, lineWidth, std::move(sink), observer)) {}
+
+PrintJob::~PrintJob() = default;
+PrintJob::PrintJob(PrintJob&&) noexcept = default;
+PrintJob& PrintJob::operator=(PrintJob&&) noexcept = default;
+
+void PrintJob::BeginPage(int width, int height) { impl_->BeginPage(width, height); }
+void PrintJob::FeedRgbRow(std::span<const std::uint8_t> rgb) { impl_->FeedRgbRow(rgb); }
+void PrintJob::FeedGreyRow(std::span<const std::uint8_t> grey) { impl_->FeedGreyRow(grey); }
+std::size_t PrintJob::EndPage() { return impl_->EndPage(); }
+void PrintJob::Finish() { impl_->Finish(); }
+
+}  // namespace inkband::host
