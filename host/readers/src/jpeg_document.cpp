@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <stdexcept>
 #include <vector>
 // clang-format off
 #include <jpeglib.h>
@@ -13,7 +12,7 @@
 #include "inkband/readers/size_limits.h"
 #include "input_file.h"
 #include "orientation.h"
-#include "sequential_page_reader.h"
+#include "single_image_document.h"
 
 namespace inkband::host {
 
@@ -94,22 +93,13 @@ public:
             throw ReadError(ReadError::Kind::NotSupported, path_,
                             "JPEG with " + std::to_string(components) + " colour components is not supported");
         }
+        info_ = StoredInfo();
     }
 
     // The picture as stored, before any EXIF orientation.
-    PageInfo StoredInfo() const {
-        PageInfo info;
-        info.width = static_cast<int>(cinfo_.image_width);
-        info.height = static_cast<int>(cinfo_.image_height);
-        info.format = cinfo_.out_color_space == JCS_GRAYSCALE ? PixelFormat::Grey : PixelFormat::Rgb;
-        if (cinfo_.saw_JFIF_marker && (cinfo_.density_unit == 1 || cinfo_.density_unit == 2)) {
-            const double perInch = cinfo_.density_unit == 1 ? 1.0 : 2.54;
-            info.dpiX = cinfo_.X_density * perInch;
-            info.dpiY = cinfo_.Y_density * perInch;
-        }
-        return info;
-    }
+    const PageInfo& Info() const { return info_; }
 
+    // The EXIF orientation, 1 when there is none.
     int Orientation() const {
         for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker != nullptr; marker = marker->next) {
             if (marker->marker != JPEG_APP0 + 1) continue;
@@ -119,8 +109,8 @@ public:
         return 1;
     }
 
-    // Decodes `count` scanlines into `out` as grey or RGB.
-    void ReadScanlines(int count, std::uint8_t* out) {
+    // Decodes the next `count` scanlines into `out` as grey or RGB.
+    void ReadRows(int count, std::uint8_t* out) {
         const std::size_t width = cinfo_.image_width;
         if (cmyk_ && cmykRow_.empty()) cmykRow_.resize(width * 4);
         Guarded([&] {
@@ -145,6 +135,19 @@ public:
     }
 
 private:
+    PageInfo StoredInfo() const {
+        PageInfo info;
+        info.width = static_cast<int>(cinfo_.image_width);
+        info.height = static_cast<int>(cinfo_.image_height);
+        info.format = cinfo_.out_color_space == JCS_GRAYSCALE ? PixelFormat::Grey : PixelFormat::Rgb;
+        if (cinfo_.saw_JFIF_marker && (cinfo_.density_unit == 1 || cinfo_.density_unit == 2)) {
+            const double perInch = cinfo_.density_unit == 1 ? 1.0 : 2.54;
+            info.dpiX = cinfo_.X_density * perInch;
+            info.dpiY = cinfo_.Y_density * perInch;
+        }
+        return info;
+    }
+
     // Files with Adobe's marker store CMYK inverted (0 full ink), and libjpeg
     // hands the samples over as stored; such files are nearly all there are.
     void JpegCmykToRgb(const std::uint8_t* cmyk, std::size_t pixels, std::uint8_t* rgb) const {
@@ -179,43 +182,17 @@ private:
     bool cmyk_ = false;
     bool started_ = false;
     std::vector<std::uint8_t> cmykRow_;
-};
-
-class JpegPageReader final : public SequentialPageReader {
-public:
-    explicit JpegPageReader(std::unique_ptr<JpegDecoder> decoder)
-        : SequentialPageReader(decoder->StoredInfo()), decoder_(std::move(decoder)) {}
-
-private:
-    void DecodeRows(int count, std::uint8_t* out) override { decoder_->ReadScanlines(count, out); }
-
-    std::unique_ptr<JpegDecoder> decoder_;
-};
-
-class JpegDocument final : public Document {
-public:
-    explicit JpegDocument(const std::string& path) : path_(path) {
-        // Reading the header now reports a bad file when it is opened
-        // rather than when it is printed.
-        JpegDecoder header(path);
-    }
-
-    DocumentFormat Format() const override { return DocumentFormat::Jpeg; }
-    int PageCount() const override { return 1; }
-
-    std::unique_ptr<PageReader> OpenPage(int index, const PageOptions&) override {
-        if (index != 0) throw std::out_of_range("a JPEG file has one page; asked for page " + std::to_string(index));
-        auto decoder = std::make_unique<JpegDecoder>(path_);
-        const int orientation = decoder->Orientation();
-        return ApplyOrientation(std::make_unique<JpegPageReader>(std::move(decoder)), orientation);
-    }
-
-private:
-    std::string path_;
+    PageInfo info_;
 };
 
 }  // namespace
 
-std::unique_ptr<Document> OpenJpegDocument(const std::string& path) { return std::make_unique<JpegDocument>(path); }
+std::unique_ptr<Document> OpenJpegDocument(const std::string& path) {
+    return std::make_unique<SingleImageDocument>(DocumentFormat::Jpeg, path, [](const std::string& file) {
+        auto decoder = std::make_unique<JpegDecoder>(file);
+        const int orientation = decoder->Orientation();
+        return ApplyOrientation(std::make_unique<DecoderPageReader<JpegDecoder>>(std::move(decoder)), orientation);
+    });
+}
 
 }  // namespace inkband::host

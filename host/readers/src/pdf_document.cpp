@@ -15,6 +15,7 @@
 #include "banded_page_reader.h"
 #include "inkband/readers/size_limits.h"
 #include "input_file.h"
+#include "page_index.h"
 
 namespace inkband::host {
 
@@ -114,10 +115,7 @@ public:
     int PageCount() const override { return pageCount_; }
 
     std::unique_ptr<PageReader> OpenPage(int index, const PageOptions& options) override {
-        if (index < 0 || index >= pageCount_) {
-            throw std::out_of_range("the PDF document has " + std::to_string(pageCount_) + " pages; asked for page " +
-                                    std::to_string(index));
-        }
+        CheckPageIndex(DocumentFormat::Pdf, index, pageCount_);
         if (!std::isfinite(options.renderDpi) || options.renderDpi <= 0) {
             throw std::invalid_argument("PDF pages need a positive resolution, not " +
                                         std::to_string(options.renderDpi));

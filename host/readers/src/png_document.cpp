@@ -5,13 +5,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
+#include <new>
 #include <vector>
 
 #include "inkband/readers/size_limits.h"
 #include "input_file.h"
 #include "pixel_conversion.h"
-#include "sequential_page_reader.h"
+#include "single_image_document.h"
 
 namespace inkband::host {
 
@@ -174,39 +174,12 @@ private:
     std::vector<std::uint8_t> decoded_;  // one row, or the whole image when interlaced
 };
 
-class PngPageReader final : public SequentialPageReader {
-public:
-    explicit PngPageReader(std::unique_ptr<PngDecoder> decoder)
-        : SequentialPageReader(decoder->Info()), decoder_(std::move(decoder)) {}
-
-private:
-    void DecodeRows(int count, std::uint8_t* out) override { decoder_->ReadRows(count, out); }
-
-    std::unique_ptr<PngDecoder> decoder_;
-};
-
-class PngDocument final : public Document {
-public:
-    explicit PngDocument(const std::string& path) : path_(path) {
-        // Reading the header now reports a bad file when it is opened
-        // rather than when it is printed.
-        PngDecoder header(path);
-    }
-
-    DocumentFormat Format() const override { return DocumentFormat::Png; }
-    int PageCount() const override { return 1; }
-
-    std::unique_ptr<PageReader> OpenPage(int index, const PageOptions&) override {
-        if (index != 0) throw std::out_of_range("a PNG file has one page; asked for page " + std::to_string(index));
-        return std::make_unique<PngPageReader>(std::make_unique<PngDecoder>(path_));
-    }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
-std::unique_ptr<Document> OpenPngDocument(const std::string& path) { return std::make_unique<PngDocument>(path); }
+std::unique_ptr<Document> OpenPngDocument(const std::string& path) {
+    return std::make_unique<SingleImageDocument>(DocumentFormat::Png, path, [](const std::string& file) {
+        return std::make_unique<DecoderPageReader<PngDecoder>>(std::make_unique<PngDecoder>(file));
+    });
+}
 
 }  // namespace inkband::host

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 #include "orientation.h"
+#include "page_index.h"
 #include "tiff_file.h"
 #include "tiff_page_layout.h"
 #include "tiff_page_readers.h"
@@ -29,10 +29,7 @@ public:
     int PageCount() const override { return pageCount_; }
 
     std::unique_ptr<PageReader> OpenPage(int index, const PageOptions& options) override {
-        if (index < 0 || index >= pageCount_) {
-            throw std::out_of_range("the TIFF file has " + std::to_string(pageCount_) + " pages; asked for page " +
-                                    std::to_string(index));
-        }
+        CheckPageIndex(DocumentFormat::Tiff, index, pageCount_);
         auto file = std::make_unique<TiffFile>(path_);
         file->SelectPage(index);
         TiffPageLayout layout = ReadTiffPageLayout(*file, options);
