@@ -148,10 +148,11 @@ private:
         return info;
     }
 
-    // Files with Adobe's marker store CMYK inverted (0 full ink), and libjpeg
-    // hands the samples over as stored; such files are nearly all there are.
+    // Files with an APP14 colour-transform marker store CMYK inverted (0 full
+    // ink), and libjpeg hands the samples over as stored; such files are
+    // nearly all CMYK JPEGs there are.
     void JpegCmykToRgb(const std::uint8_t* cmyk, std::size_t pixels, std::uint8_t* rgb) const {
-        const bool inverted = cinfo_.saw_Adobe_marker;
+        const bool inverted = cinfo_.saw_Adobe_marker;  // libjpeg's name for APP14
         for (std::size_t i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
             const unsigned black = inverted ? cmyk[3] : 255u - cmyk[3];
             for (int c = 0; c < 3; ++c) {

@@ -38,7 +38,8 @@ TEST(JpegReader, GreyStaysGreyColourAndCmykComeAsRgb) {
     const Case cases[] = {
         {"grey", 1, {100}, PixelFormat::Grey, {100}},
         {"RGB", 3, {200, 50, 20}, PixelFormat::Rgb, {200, 50, 20}},
-        // Stored inverted as Adobe writes it: full cyan, then cyan with half black.
+        // Stored as inverted ink (0 full), the convention of CMYK JPEGs: full
+        // cyan, then cyan with half black.
         {"CMYK cyan", 4, {0, 255, 255, 255}, PixelFormat::Rgb, {0, 255, 255}},
         {"CMYK cyan half black", 4, {0, 255, 255, 128}, PixelFormat::Rgb, {0, 128, 128}},
     };

@@ -62,7 +62,7 @@ TEST(FormatSniffing, SignaturesNotNames) {
         {"\x89PNG\r\n", std::nullopt},  // cut signature
         {"P6\n1 1\n255\n", std::nullopt},
         {"GIF89a", std::nullopt},
-        {"%!PS-Adobe-3.0", std::nullopt},
+        {std::string("RIFF\x10\0\0\0WEBP", 12), std::nullopt},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.head.substr(0, 12));
@@ -145,7 +145,7 @@ TEST(ExifOrientationTag, ReadInBothByteOrdersAndIgnoredWhenMalformed) {
         {"not a short", ExifBlock(true, 4, 6), 1},
         {"out of range", ExifBlock(true, 3, 9), 1},
         {"directory cut off", good.substr(0, good.size() - 3), 1},
-        {"not EXIF", "http://ns.adobe.com/xap/1.0/", 1},
+        {"not EXIF", std::string("XMP\0<x:xmpmeta>", 15), 1},
         {"empty", "", 1},
     };
     for (const Case& test : cases) {

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> BigEndian16(const std::vector<std::uint16_t>& samples)
 TEST(PngReader, EveryDepthAndColourTypeAsGreyOrRgbOnWhite) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngPicture picture;
         PixelFormat format;
         std::vector<std::uint8_t> read;
     };
@@ -65,34 +65,34 @@ TEST(PngReader, EveryDepthAndColourTypeAsGreyOrRgbOnWhite) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = directory.File("image.png");
-        WritePng(path, test.spec);
+        WritePng(path, test.picture);
         auto document = OpenDocument(path);
         EXPECT_EQ(document->Format(), DocumentFormat::Png);
         auto page = document->OpenPage(0);
         EXPECT_EQ(page->Info().format, test.format);
-        EXPECT_EQ(page->Info().width, test.spec.width);
+        EXPECT_EQ(page->Info().width, test.picture.width);
         EXPECT_EQ(ReadAllRows(*page), test.read);
     }
 }
 
 TEST(PngReader, InterlacedReadsAsPlainAndResolutionInDpi) {
-    PngSpec spec{.width = 13, .height = 11, .colourType = PNG_COLOR_TYPE_RGB, .bitDepth = 8};
-    for (int i = 0; i < 13 * 11 * 3; ++i) spec.rows.push_back(static_cast<std::uint8_t>(i * 7));
-    spec.pixelsPerMetre = 11811;  // 300 dpi
+    PngPicture picture{.width = 13, .height = 11, .colourType = PNG_COLOR_TYPE_RGB, .bitDepth = 8};
+    for (int i = 0; i < 13 * 11 * 3; ++i) picture.rows.push_back(static_cast<std::uint8_t>(i * 7));
+    picture.pixelsPerMetre = 11811;  // 300 dpi
     ScratchDirectory directory;
-    WritePng(directory.File("plain.png"), spec);
-    spec.interlaced = true;
-    WritePng(directory.File("interlaced.png"), spec);
+    WritePng(directory.File("plain.png"), picture);
+    picture.interlaced = true;
+    WritePng(directory.File("interlaced.png"), picture);
     for (const char* name : {"plain.png", "interlaced.png"}) {
         SCOPED_TRACE(name);
         auto page = OpenDocument(directory.File(name))->OpenPage(0);
         EXPECT_NEAR(page->Info().dpiX, 300, 0.01);
         EXPECT_NEAR(page->Info().dpiY, 300, 0.01);
         // In uneven pieces, as a printer's bands fall.
-        std::vector<std::uint8_t> pixels(spec.rows.size());
+        std::vector<std::uint8_t> pixels(picture.rows.size());
         page->ReadRows(4, pixels.data());
         page->ReadRows(7, pixels.data() + 4 * 13 * 3);
-        EXPECT_EQ(pixels, spec.rows);
+        EXPECT_EQ(pixels, picture.rows);
     }
 }
 

@@ -28,7 +28,7 @@ std::vector<std::uint16_t> ColourMapWithRedAt1() {
 TEST(TiffReader, EverySampleLayout) {
     struct Case {
         const char* name;
-        TiffPageSpec spec;
+        TiffPicture picture;
         bool cmykAsRgb;
         PixelFormat format;
         std::vector<std::uint8_t> read;
@@ -88,18 +88,18 @@ TEST(TiffReader, EverySampleLayout) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = directory.File("image.tif");
-        WriteTiff(path, {test.spec});
+        WriteTiff(path, {test.picture});
         auto document = OpenDocument(path);
         EXPECT_EQ(document->Format(), DocumentFormat::Tiff);
         auto page = document->OpenPage(0, {.cmykAsRgb = test.cmykAsRgb});
         EXPECT_EQ(page->Info().format, test.format);
-        EXPECT_EQ(page->Info().width, test.spec.width);
+        EXPECT_EQ(page->Info().width, test.picture.width);
         EXPECT_EQ(ReadAllRows(*page), test.read);
     }
 }
 
 TEST(TiffReader, EveryDirectoryIsAPageWithItsOwnSizeAndResolution) {
-    std::vector<TiffPageSpec> pages;
+    std::vector<TiffPicture> pages;
     for (int i = 1; i <= 3; ++i) {
         pages.push_back({.width = i, .height = 3, .photometric = PHOTOMETRIC_MINISBLACK, .samplesPerPixel = 1,
                          .rows = std::vector<std::uint8_t>(static_cast<std::size_t>(3 * i), static_cast<std::uint8_t>(i)),

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> ExifWithOrientation(int orientation, bool bigEndian) {
 
 }  // namespace
 
-void WriteJpeg(const std::string& path, const JpegSpec& spec) {
+void WriteJpeg(const std::string& path, const JpegPicture& picture) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) throw std::runtime_error("cannot write " + path);
     jpeg_compress_struct cinfo{};
@@ -43,10 +43,10 @@ void WriteJpeg(const std::string& path, const JpegSpec& spec) {
     cinfo.err = jpeg_std_error(&errors);
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 3 ? JCS_RGB : JCS_CMYK;
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = picture.components;
+    cinfo.in_color_space = picture.components == 1 ? JCS_GRAYSCALE : picture.components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
     // Full-resolution chroma keeps flat blocks flat for exact-ish checks.
@@ -54,22 +54,22 @@ void WriteJpeg(const std::string& path, const JpegSpec& spec) {
         cinfo.comp_info[c].h_samp_factor = 1;
         cinfo.comp_info[c].v_samp_factor = 1;
     }
-    cinfo.write_JFIF_header = spec.components != 4 ? TRUE : FALSE;
-    if (spec.dpi > 0) {
+    cinfo.write_JFIF_header = picture.components != 4 ? TRUE : FALSE;
+    if (picture.dpi > 0) {
         cinfo.write_JFIF_header = TRUE;
         cinfo.density_unit = 1;
-        cinfo.X_density = static_cast<UINT16>(spec.dpi);
-        cinfo.Y_density = static_cast<UINT16>(spec.dpi);
+        cinfo.X_density = static_cast<UINT16>(picture.dpi);
+        cinfo.Y_density = static_cast<UINT16>(picture.dpi);
     }
     jpeg_start_compress(&cinfo, TRUE);
-    if (spec.exifOrientation != 0) {
-        const std::vector<std::uint8_t> exif = ExifWithOrientation(spec.exifOrientation, spec.exifBigEndian);
+    if (picture.exifOrientation != 0) {
+        const std::vector<std::uint8_t> exif = ExifWithOrientation(picture.exifOrientation, picture.exifBigEndian);
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
-    const auto rowBytes = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.components);
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.components);
     std::vector<std::uint8_t> row(rowBytes);
-    for (int y = 0; y < spec.height; ++y) {
-        std::copy_n(spec.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes),
+    for (int y = 0; y < picture.height; ++y) {
+        std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * rowBytes),
                     rowBytes, row.begin());
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);

@@ -7,16 +7,16 @@
 
 namespace inkband::host::testing {
 
-struct JpegSpec {
+struct JpegPicture {
     int width = 0;
     int height = 0;
-    int components = 3;  // 1 grey, 3 RGB, 4 CMYK (stored inverted, with Adobe's marker, as libjpeg writes it)
+    int components = 3;  // 1 grey, 3 RGB, 4 CMYK (inverted ink; libjpeg adds the APP14 marker that says so)
     std::vector<std::uint8_t> pixels{};
     int exifOrientation = 0;  // 0: no EXIF block
     bool exifBigEndian = true;
     int dpi = 0;  // 0: no density
 };
 
-void WriteJpeg(const std::string& path, const JpegSpec& spec);
+void WriteJpeg(const std::string& path, const JpegPicture& picture);
 
 }  // namespace inkband::host::testing

@@ -4,14 +4,14 @@
 
 namespace inkband::host::testing {
 
-std::string MakePdf(const std::vector<PdfPageSpec>& pages, bool locked) {
+std::string MakePdf(const std::vector<PdfPage>& pages, bool locked) {
     std::vector<std::string> objects;  // object i + 1
     std::string kids;
     for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const PdfPageSpec& page = pages[i];
+        const PdfPage& page = pages[i];
         std::ostringstream dictionary;
         dictionary << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << page.width << ' ' << page.height
                    << "] /Rotate " << page.rotate << " /Contents " << 4 + 2 * i << " 0 R >>";

@@ -6,7 +6,7 @@
 
 namespace inkband::host::testing {
 
-struct PdfPageSpec {
+struct PdfPage {
     double width = 0;  // points
     double height = 0;
     std::string content{};  // the page's content stream
@@ -15,6 +15,6 @@ struct PdfPageSpec {
 
 // A PDF of the pages. `locked` adds a standard security handler whose
 // password nobody knows, which poppler can only refuse.
-std::string MakePdf(const std::vector<PdfPageSpec>& pages, bool locked = false);
+std::string MakePdf(const std::vector<PdfPage>& pages, bool locked = false);
 
 }  // namespace inkband::host::testing

@@ -7,7 +7,7 @@
 
 namespace inkband::host::testing {
 
-struct PngSpec {
+struct PngPicture {
     int width = 0;
     int height = 0;
     int colourType = 2;  // PNG_COLOR_TYPE_*
@@ -19,7 +19,7 @@ struct PngSpec {
     unsigned pixelsPerMetre = 0;          // 0: no pHYs
 };
 
-void WritePng(const std::string& path, const PngSpec& spec);
+void WritePng(const std::string& path, const PngPicture& picture);
 
 // A file of the PNG signature and an IHDR chunk declaring width x height,
 // and nothing else.

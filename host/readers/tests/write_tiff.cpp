@@ -9,14 +9,14 @@ namespace inkband::host::testing {
 
 namespace {
 
-void WritePage(TIFF* tiff, const TiffPageSpec& page) {
+void WritePage(TIFF* tiff, const TiffPicture& page) {
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(page.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(page.height));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(page.bitsPerSample));
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(page.samplesPerPixel));
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(page.photometric));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(page.orientation));
     if (!page.extraSamples.empty()) {
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(page.extraSamples.size()),
@@ -68,10 +68,10 @@ void WritePage(TIFF* tiff, const TiffPageSpec& page) {
 
 }  // namespace
 
-void WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages) {
+void WriteTiff(const std::string& path, const std::vector<TiffPicture>& pages) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (tiff == nullptr) throw std::runtime_error("cannot write " + path);
-    for (const TiffPageSpec& page : pages) WritePage(tiff, page);
+    for (const TiffPicture& page : pages) WritePage(tiff, page);
     TIFFClose(tiff);
 }
 

@@ -7,7 +7,7 @@
 
 namespace inkband::host::testing {
 
-struct TiffPageSpec {
+struct TiffPicture {
     int width = 0;
     int height = 0;
     int photometric = 2;  // PHOTOMETRIC_*
@@ -21,7 +21,7 @@ struct TiffPageSpec {
     float dpi = 0;  // 0: no resolution
 };
 
-void WriteTiff(const std::string& path, const std::vector<TiffPageSpec>& pages);
+void WriteTiff(const std::string& path, const std::vector<TiffPicture>& pages);
 
 // A little-endian TIFF of one directory declaring width x height 8-bit grey
 // in one strip whose data is absent.
