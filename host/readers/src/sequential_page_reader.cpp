@@ -5,15 +5,6 @@
 
 namespace inkband::host {
 
-int ChannelCount(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::Grey: return 1;
-        case PixelFormat::Rgb: return 3;
-        case PixelFormat::Cmyk: return 4;
-    }
-    return 0;
-}
-
 void SequentialPageReader::ReadRows(int count, std::uint8_t* out) {
     if (count < 0 || count > info_.height - rowsRead_) {
         throw std::out_of_range("asked for " + std::to_string(count) + " rows after row " +

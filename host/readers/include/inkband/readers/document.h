@@ -1,5 +1,7 @@
 // Opens the documents and photos users print: PDF, JPEG, PNG and TIFF,
-// told apart by their first bytes rather than by the file name.
+// told apart by their first bytes rather than by the file name. Colour
+// profiles and gamma are not applied: samples are taken as sRGB, or as ink
+// amounts for CMYK.
 #pragma once
 
 #include <memory>
