@@ -1,0 +1,55 @@
+// Opens the documents and photos users print: PDF, JPEG, PNG and TIFF,
+// told apart by their first bytes rather than by the file name. Colour
+// profiles and gamma are not applied: samples are taken as sRGB, or as ink
+// amounts for CMYK.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "inkband/readers/page_reader.h"
+#include "inkband/readers/read_error.h"
+
+namespace inkband::host {
+
+enum class DocumentFormat { Pdf, Jpeg, Png, Tiff };
+
+// The format's usual name ("PDF", "JPEG", ...).
+const char* FormatName(DocumentFormat format);
+
+struct PageOptions {
+    // Resolution a PDF page is rendered at; images keep their own pixels.
+    double renderDpi = 300;
+    // Rows a PDF page is rendered at a time; 0 picks strips of about 8 MiB.
+    // Only the strip is ever in memory, never the whole page.
+    int renderStripRows = 0;
+    // CMYK TIFF pages come as ink amounts (PixelFormat::Cmyk) for a later
+    // separation step; true asks for them as RGB instead (see CmykToRgb).
+    bool cmykAsRgb = false;
+};
+
+class Document {
+public:
+    virtual ~Document() = default;
+
+    virtual DocumentFormat Format() const = 0;
+
+    // At least 1: a document without pages is refused when opened.
+    virtual int PageCount() const = 0;
+
+    // A reader of page `index` (0-based, below PageCount()). Cheap: the page's
+    // Info() is known at once, pixels are decoded as rows are read. Readers
+    // own what they need, so they may outlive the Document and several may be
+    // open at once. Throws ReadError (TooLarge, NotSupported, Corrupt,
+    // Truncated), std::out_of_range for a bad index and std::invalid_argument
+    // for a renderDpi that is not positive and finite.
+    virtual std::unique_ptr<PageReader> OpenPage(int index, const PageOptions& options = {}) = 0;
+};
+
+// Opens the file at `path` and checks its header; pixels are decoded only
+// when a page is read. Throws ReadError: CannotOpen, Empty, NotSupported (no
+// known format; PNM is read by the tool's own reader), Corrupt, Truncated,
+// PasswordProtected (PDF), TooLarge.
+std::unique_ptr<Document> OpenDocument(const std::string& path);
+
+}  // namespace inkband::host

@@ -1,0 +1,45 @@
+// One page of a document, read as rows of 8-bit pixels from the top.
+#pragma once
+
+#include <cstdint>
+
+namespace inkband::host {
+
+enum class PixelFormat {
+    Grey,  // 1 byte a pixel, 0 black, 255 white
+    Rgb,   // 3 bytes a pixel, 255 255 255 white
+    Cmyk,  // 4 bytes a pixel, ink amounts: 0 no ink, 255 full ink (never inverted)
+};
+
+// Bytes a pixel of the format takes.
+int ChannelCount(PixelFormat format);
+
+struct PageInfo {
+    int width = 0;   // pixels, after any orientation the file asks for
+    int height = 0;
+    double dpiX = 0;  // resolution the file declares (or the PDF is rendered at); 0 when unknown
+    double dpiY = 0;
+    double widthPoints = 0;  // PDF only: the page size in 1/72 inch, as shown (rotation applied); 0 otherwise
+    double heightPoints = 0;
+    PixelFormat format = PixelFormat::Rgb;
+};
+
+class PageReader {
+public:
+    virtual ~PageReader() = default;
+
+    // Size, resolution and pixel format, known before any row is decoded.
+    virtual const PageInfo& Info() const = 0;
+
+    // Decodes the next `count` rows into `out`, which holds at least
+    // count * width * ChannelCount(format) bytes, rows packed without padding.
+    // Throws ReadError (Corrupt, Truncated) when the data turns out bad, and
+    // std::out_of_range when asked for rows past the last one. Rows already
+    // delivered stay valid after an error; the reader is not to be used again.
+    virtual void ReadRows(int count, std::uint8_t* out) = 0;
+
+    // Rows delivered so far.
+    virtual int RowsRead() const = 0;
+};
+
+}  // namespace inkband::host

@@ -1,0 +1,31 @@
+// Pages whose decoder produces bands of rows at a time (PDF strips, TIFF
+// strips through libtiff's RGBA interface) rather than single rows: only one
+// band is ever held, never the whole page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sequential_page_reader.h"
+
+namespace inkband::host {
+
+class BandedPageReader : public SequentialPageReader {
+protected:
+    // `bandRows` is clamped to 1..height.
+    BandedPageReader(const PageInfo& info, int bandRows);
+
+    // Fills `band` with rows firstRow .. firstRow + rows - 1, packed as the
+    // page's output rows.
+    virtual void FillBand(int firstRow, int rows, std::uint8_t* band) = 0;
+
+private:
+    void DecodeRows(int count, std::uint8_t* out) final;
+
+    int bandRows_;
+    std::vector<std::uint8_t> band_;  // allocated on the first read
+    int bandFirst_ = 0;
+    int bandCount_ = 0;
+};
+
+}  // namespace inkband::host

@@ -1,0 +1,31 @@
+#include "format_sniffing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace inkband::host {
+
+namespace {
+
+bool StartsWith(const std::uint8_t* head, std::size_t size, std::string_view signature) {
+    return size >= signature.size() && std::memcmp(head, signature.data(), signature.size()) == 0;
+}
+
+}  // namespace
+
+std::optional<DocumentFormat> SniffFormat(const std::uint8_t* head, std::size_t size) {
+    using namespace std::string_view_literals;
+    if (StartsWith(head, size, "\x89PNG\r\n\x1a\n"sv)) return DocumentFormat::Png;
+    if (StartsWith(head, size, "\xff\xd8\xff"sv)) return DocumentFormat::Jpeg;
+    // Classic and big TIFF, both byte orders.
+    if (StartsWith(head, size, "II*\0"sv) || StartsWith(head, size, "MM\0*"sv) ||
+        StartsWith(head, size, "II+\0"sv) || StartsWith(head, size, "MM\0+"sv)) {
+        return DocumentFormat::Tiff;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(head), std::min(size, kSniffBytes));
+    if (text.find("%PDF-") != std::string_view::npos) return DocumentFormat::Pdf;
+    return std::nullopt;
+}
+
+}  // namespace inkband::host

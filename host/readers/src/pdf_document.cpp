@@ -1,0 +1,162 @@
+#include "pdf_document.h"
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "banded_page_reader.h"
+#include "inkband/readers/size_limits.h"
+#include "input_file.h"
+#include "page_index.h"
+
+namespace inkband::host {
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+// Strips of about this size: 563 rows of an A4 page at 600 dpi.
+constexpr std::size_t kStripBytes = std::size_t{8} << 20;
+constexpr int kRgbBytes = 3;
+
+// poppler prints its complaints to stderr unless told otherwise; they are
+// kept instead, per thread, for the error that follows them.
+thread_local std::string popplerComplaint;
+
+void KeepComplaint(const std::string& message, void*) { popplerComplaint = message; }
+
+void RoutePopplerComplaints() {
+    static std::once_flag once;
+    std::call_once(once, [] { poppler::set_debug_error_function(KeepComplaint, nullptr); });
+}
+
+std::string WithComplaint(const std::string& what) {
+    return popplerComplaint.empty() ? what : what + " (poppler: " + popplerComplaint + ")";
+}
+
+// The page's pixel size at `dpi`, rounded as poppler sizes a whole-page
+// rendering, so that strips add up to exactly that page; clamped so that an
+// absurd page or resolution reaches the size check rather than overflowing.
+std::int64_t PixelsAt(double points, double dpi) {
+    return static_cast<std::int64_t>(std::clamp(points * dpi / kPointsPerInch + 0.5, -1.0, 1e12));
+}
+
+class PdfPageReader final : public BandedPageReader {
+public:
+    PdfPageReader(const std::string& path, std::shared_ptr<poppler::document> document,
+                  std::unique_ptr<poppler::page> page, const PageInfo& info, int stripRows)
+        : BandedPageReader(info, stripRows),
+          path_(path),
+          document_(std::move(document)),
+          page_(std::move(page)) {
+        renderer_.set_image_format(poppler::image::format_rgb24);
+        renderer_.set_render_hint(poppler::page_renderer::antialiasing);
+        renderer_.set_render_hint(poppler::page_renderer::text_antialiasing);
+    }
+
+private:
+    void FillBand(int firstRow, int rows, std::uint8_t* band) override {
+        const PageInfo& info = Info();
+        popplerComplaint.clear();
+        poppler::image image =
+            renderer_.render_page(page_.get(), info.dpiX, info.dpiY, 0, firstRow, info.width, rows);
+        if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
+            throw ReadError(ReadError::Kind::Corrupt, path_,
+                            WithComplaint("PDF page cannot be rendered at rows from " + std::to_string(firstRow)));
+        }
+        // Rounding may leave poppler a pixel short at the page's edges: that
+        // pixel stays paper.
+        const auto rowBytes = static_cast<std::size_t>(info.width) * kRgbBytes;
+        std::memset(band, 255, rowBytes * static_cast<std::size_t>(rows));
+        const int copyRows = std::min(rows, image.height());
+        const auto copyBytes = static_cast<std::size_t>(std::min(info.width, image.width())) * kRgbBytes;
+        const char* source = image.const_data();
+        for (int y = 0; y < copyRows; ++y) {
+            std::memcpy(band + static_cast<std::size_t>(y) * rowBytes,
+                        source + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytes_per_row()),
+                        copyBytes);
+        }
+    }
+
+    std::string path_;
+    std::shared_ptr<poppler::document> document_;  // the page lives as long as its document
+    std::unique_ptr<poppler::page> page_;
+    poppler::page_renderer renderer_;
+};
+
+class PdfDocument final : public Document {
+public:
+    explicit PdfDocument(const std::string& path) : path_(path) {
+        OpenInputFile(path);  // for the system's reason when the file cannot be opened
+        RoutePopplerComplaints();
+        popplerComplaint.clear();
+        document_.reset(poppler::document::load_from_file(path));
+        if (!document_) {
+            throw ReadError(ReadError::Kind::Corrupt, path, WithComplaint("not a readable PDF document"));
+        }
+        if (document_->is_locked()) {
+            throw ReadError(ReadError::Kind::PasswordProtected, path, "the PDF document needs a password to be opened");
+        }
+        pageCount_ = document_->pages();
+        if (pageCount_ <= 0) throw ReadError(ReadError::Kind::Empty, path, "the PDF document has no pages");
+        if (!poppler::page_renderer::can_render()) {
+            throw ReadError(ReadError::Kind::NotSupported, path, "this poppler cannot render pages");
+        }
+    }
+
+    DocumentFormat Format() const override { return DocumentFormat::Pdf; }
+    int PageCount() const override { return pageCount_; }
+
+    std::unique_ptr<PageReader> OpenPage(int index, const PageOptions& options) override {
+        CheckPageIndex(DocumentFormat::Pdf, index, pageCount_);
+        if (!std::isfinite(options.renderDpi) || options.renderDpi <= 0) {
+            throw std::invalid_argument("PDF pages need a positive resolution, not " +
+                                        std::to_string(options.renderDpi));
+        }
+        popplerComplaint.clear();
+        std::unique_ptr<poppler::page> page(document_->create_page(index));
+        if (!page) {
+            throw ReadError(ReadError::Kind::Corrupt, path_, WithComplaint("PDF page " + std::to_string(index + 1) +
+                                                                           " cannot be read"));
+        }
+        const poppler::rectf box = page->page_rect(poppler::crop_box);
+        PageInfo info;
+        info.format = PixelFormat::Rgb;
+        const poppler::page::orientation_enum turn = page->orientation();
+        const bool sideways = turn == poppler::page::landscape || turn == poppler::page::seascape;
+        info.widthPoints = sideways ? box.height() : box.width();
+        info.heightPoints = sideways ? box.width() : box.height();
+        info.dpiX = info.dpiY = options.renderDpi;
+        if (!std::isfinite(info.widthPoints) || !std::isfinite(info.heightPoints)) {
+            throw ReadError(ReadError::Kind::Corrupt, path_, "PDF page " + std::to_string(index + 1) + " has no size");
+        }
+        const std::int64_t width = PixelsAt(info.widthPoints, options.renderDpi);
+        const std::int64_t height = PixelsAt(info.heightPoints, options.renderDpi);
+        CheckImageSize(path_, width, height);
+        info.width = static_cast<int>(width);
+        info.height = static_cast<int>(height);
+        const std::size_t rowBytes = static_cast<std::size_t>(info.width) * kRgbBytes;
+        const int stripRows = options.renderStripRows > 0
+                                  ? options.renderStripRows
+                                  : static_cast<int>(std::max<std::size_t>(1, kStripBytes / rowBytes));
+        return std::make_unique<PdfPageReader>(path_, document_, std::move(page), info, stripRows);
+    }
+
+private:
+    std::string path_;
+    std::shared_ptr<poppler::document> document_;
+    int pageCount_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Document> OpenPdfDocument(const std::string& path) { return std::make_unique<PdfDocument>(path); }
+
+}  // namespace inkband::host

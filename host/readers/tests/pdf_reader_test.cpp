@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "inkband/readers/document.h"
+#include "scratch_files.h"
+#include "write_pdf.h"
+
+namespace inkband::host::testing {
+namespace {
+
+// A red rectangle 72 points in from the left and bottom, 144 x 72, and a
+// blue triangle whose slanted edges are antialiased.
+const std::string kDrawing = "1 0 0 rg 72 72 144 72 re f 0 0 1 rg 10 10 m 200 150 l 30 200 l f";
+
+std::string WriteDrawing(const ScratchDirectory& directory) {
+    const std::string path = directory.File("drawing.pdf");
+    WriteFile(path, MakePdf({{288, 216, kDrawing, 0}, {612, 792, "", 0}, {288, 216, kDrawing, 90}}));
+    return path;
+}
+
+TEST(PdfReader, PageSizesInPointsBeforeRendering) {
+    ScratchDirectory directory;
+    auto document = OpenDocument(WriteDrawing(directory));
+    EXPECT_EQ(document->Format(), DocumentFormat::Pdf);
+    ASSERT_EQ(document->PageCount(), 3);
+    struct Case {
+        int page;
+        double dpi;
+        double widthPoints, heightPoints;
+        int width, height;
+    };
+    const Case cases[] = {
+        {0, 72, 288, 216, 288, 216},
+        {1, 600, 612, 792, 5100, 6600},
+        {2, 100, 216, 288, 300, 400},  // turned by /Rotate 90
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.page);
+        auto page = document->OpenPage(test.page, {.renderDpi = test.dpi});
+        const PageInfo& info = page->Info();
+        EXPECT_EQ(info.widthPoints, test.widthPoints);
+        EXPECT_EQ(info.heightPoints, test.heightPoints);
+        EXPECT_EQ(info.width, test.width);
+        EXPECT_EQ(info.height, test.height);
+        EXPECT_EQ(info.dpiX, test.dpi);
+        EXPECT_EQ(info.format, PixelFormat::Rgb);
+    }
+    EXPECT_THROW(document->OpenPage(3), std::out_of_range);
+    EXPECT_THROW(document->OpenPage(0, {.renderDpi = 0}), std::invalid_argument);
+}
+
+TEST(PdfReader, RendersWhatThePageDraws) {
+    ScratchDirectory directory;
+    auto page = OpenDocument(WriteDrawing(directory))->OpenPage(0, {.renderDpi = 72});
+    const std::vector<std::uint8_t> pixels = ReadAllRows(*page);
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 288 + static_cast<std::size_t>(x)) * 3;
+        return std::vector<std::uint8_t>(pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                                         pixels.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    };
+    const std::vector<std::uint8_t> red{255, 0, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    EXPECT_EQ(at(200, 130), red);    // inside the rectangle: x 72..216, rows 72..144 from the top
+    EXPECT_EQ(at(250, 130), white);  // right of it
+    EXPECT_EQ(at(200, 60), white);   // above it
+    EXPECT_EQ(at(200, 150), white);  // below it
+    EXPECT_EQ(at(100, 100), blue);   // inside the triangle, drawn over the rectangle
+}
+
+TEST(PdfReader, StripsAddUpToTheWholePage) {
+    ScratchDirectory directory;
+    auto document = OpenDocument(WriteDrawing(directory));
+    for (const int pageIndex : {0, 2}) {
+        SCOPED_TRACE(pageIndex);
+        auto whole = document->OpenPage(pageIndex, {.renderDpi = 150, .renderStripRows = 100000});
+        auto strips = document->OpenPage(pageIndex, {.renderDpi = 150, .renderStripRows = 7});
+        const std::vector<std::uint8_t> expected = ReadAllRows(*whole);
+        // Pulled in pieces that straddle the strips.
+        std::vector<std::uint8_t> pixels(expected.size());
+        const auto rowBytes = static_cast<std::size_t>(strips->Info().width) * 3;
+        for (int row = 0; row < strips->Info().height;) {
+            const int count = std::min(5, strips->Info().height - row);
+            strips->ReadRows(count, pixels.data() + static_cast<std::size_t>(row) * rowBytes);
+            row += count;
+        }
+        EXPECT_TRUE(pixels == expected);
+        EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);  // something was drawn
+    }
+}
+
+}  // namespace
+}  // namespace inkband::host::testing
