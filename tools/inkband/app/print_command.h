@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/mode_options.h"
+#include "app/paper_print.h"
 #include "app/verbosity.h"
 
 namespace CLI {
@@ -21,11 +22,15 @@ struct PrintOptions {
     bool variant = false;
     std::string dither = "diffusion";
     Verbosity verbosity = Verbosity::Normal;
+    // Onto paper: given --paper, or for any file but PNG and PNM.
+    bool onPaper = false;
+    PaperOptions paper;
 };
 
 CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options);
 
-// Prints the images into the output file; throws host::HostError.
+// Prints the images, or documents onto paper, into the output file; throws
+// host::HostError.
 void RunPrintCommand(const PrintOptions& options);
 
 }  // namespace inkband::cli

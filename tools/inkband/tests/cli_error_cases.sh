@@ -76,6 +76,16 @@ expect "plane out of range" 2 "--plane 4 is not a plane of layout 3" -- \
   inspect "$work/good.prn" --png "$work/i.png" --plane 4
 expect "page out of range" 2 "the stream has 1 page(s); no page 2" -- inspect "$work/good.prn" --png "$work/j.png" --page 2
 
+# Onto paper: a document that is not one, a cut-off photo, a paper that
+# does not exist; nothing left behind.
+printf '%%PDF-1.4\nnot really\n' >"$work/fake.pdf"
+expect "PDF that is not one" 3 "fake.pdf" -- print "$work/fake.pdf" -o "$work/m.prn" --paper a4
+no_file "PDF that is not one" "$work/m.prn"
+expect "unknown paper" 2 "paper" -- print "$sample" -o "$work/n.prn" --paper b17
+no_file "unknown paper" "$work/n.prn"
+expect "margins larger than the paper" 2 "margin" -- print "$sample" -o "$work/o.prn" --paper a6 --margins 6in
+no_file "margins larger than the paper" "$work/o.prn"
+
 expect "no subcommand" 2 "A subcommand is required" --
 expect "print without images" 2 "images is required" -- print -o "$work/k.prn"
 expect "plane without png" 2 "--plane" -- inspect "$work/good.prn" --plane 1
