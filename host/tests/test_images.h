@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/rgb_image.h"
+#include "scratch_directory.h"
 
 namespace inkband::host::testing {
 
@@ -20,22 +21,5 @@ RgbImage MakeNoise(int width, int height, unsigned seed);
 
 // A binary PPM of the image.
 std::string EncodePpm(const RgbImage& image);
-
-// A fresh directory, removed with its content at the end of the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-std::vector<std::uint8_t> ReadFile(const std::string& path);
 
 }  // namespace inkband::host::testing

@@ -82,7 +82,8 @@ TEST(ReadErrors, EachFailureHasItsKind) {
     const auto written = [&](const std::function<void(const std::string&)>& write) {
         const std::string scratch = directory.File("scratch");
         write(scratch);
-        return ReadFile(scratch);
+        const std::vector<std::uint8_t> bytes = ReadFile(scratch);
+        return std::string(bytes.begin(), bytes.end());
     };
     const std::string png = written([](const std::string& path) {
         // Large enough for several of libpng's 8 KiB reads before the cut.
