@@ -110,28 +110,38 @@ private:
         }
 
         RasterRows rows(raster, format);
+        job_->BeginPage(size.width, size.height);
+        FeedPage(rows, format, size, resolution);
+        job_->EndPage();
+        output_.Flush();
+        LogPage(page, 1);
+        return ReportPageEnd(rows, format, page);
+    }
+
+    // Every row of the page: the raster's own, or resampled from them.
+    void FeedPage(RasterRows& rows, const PageFormat& format, host::PixelSize size, int resolution) {
         const bool grey = format.channels == 1;
         const auto feed = [this, grey](std::span<const std::uint8_t> row) {
             grey ? job_->FeedGreyRow(row) : job_->FeedRgbRow(row);
         };
-        job_->BeginPage(size.width, size.height);
-        if (NeedsResampling(format, resolution)) {
-            host::RowResampler resampler(WholePage(format, size), format.channels);
-            host::ResamplePage(
-                resampler,
-                [&rows](std::span<std::uint8_t> row) {
-                    const std::span<const std::uint8_t> next = rows.Next();
-                    std::copy(next.begin(), next.end(), row.begin());
-                },
-                feed);
-            rows.SkipRest();
-        } else {
+        if (!NeedsResampling(format, resolution)) {
             for (int y = 0; y < format.height; ++y) feed(rows.Next());
+            return;
         }
-        job_->EndPage();
-        output_.Flush();
-        LogPage(page, 1);
+        host::RowResampler resampler(WholePage(format, size), format.channels);
+        host::ResamplePage(
+            resampler,
+            [&rows](std::span<std::uint8_t> row) {
+                const std::span<const std::uint8_t> next = rows.Next();
+                std::copy(next.begin(), next.end(), row.begin());
+            },
+            feed);
+        // The resampler may leave the last rows unread.
+        rows.SkipRest();
+    }
 
+    // False when the raster ended inside the page.
+    static bool ReportPageEnd(const RasterRows& rows, const PageFormat& format, int page) {
         switch (rows.stop()) {
         case RasterRows::Stop::None:
             return true;

@@ -36,22 +36,32 @@ input=- same "three pages of three widths, colour and grey, on standard input" "
   "--mode fine-h" -- "space=19,size=96x64" "space=18,size=150x40" "space=1,size=64x80"
 
 # Pixels at other resolutions are resampled to square ones; a flat grey
-# stays exactly flat, so the page is the tool's of the same grey at the
+# stays exactly flat, so each page is the tool's of the same grey at the
 # printed size.
+# resampled NAME RESOLUTION -- PAGE WIDTHxHEIGHT [PAGE WIDTHxHEIGHT ...]
 resampled() {
   name="$1"
-  local page="$2" width="$3" height="$4" resolution="$5"
-  write_raster "space=0,fill=90,$page" || return
+  local resolution="$2" pages=() sizes=()
+  shift 3
+  while [ $# -gt 0 ]; do pages+=("space=0,fill=90,$1"); sizes+=("$2"); shift 2; done
+  write_raster "${pages[@]}" || return
   rm -f "$work"/ref-*.ppm
-  { printf 'P5\n%d %d\n255\n' "$width" "$height"; head -c $((width * height)) /dev/zero | tr '\0' '\132'; } \
-    >"$work/ref-1.ppm"
+  local i width height
+  for i in "${!sizes[@]}"; do
+    width=${sizes[$i]%x*}
+    height=${sizes[$i]#*x}
+    { printf 'P5\n%d %d\n255\n' "$width" "$height"; head -c $((width * height)) /dev/zero | tr '\0' '\132'; } \
+      >"$work/ref-$((i + 1)).ppm"
+  done
   run_filter 0 "" "$work/in.ras" || return
   same_as_cli --resolution "$resolution" && passed=$((passed + 1))
 }
-resampled "600 x 300 dpi: rows doubled" "size=64x20,dpi=600x300" 64 40 600
-resampled "300 x 600 dpi: columns doubled" "size=32x40,dpi=300x600" 64 40 600
-resampled "1200 dpi: halved to 600" "size=128x80,dpi=1200" 64 40 600
-resampled "150 dpi: doubled to 300" "size=32x20,dpi=150" 64 40 300
+resampled "600 x 300 dpi: rows doubled" 600 -- "size=64x20,dpi=600x300" 64x40
+resampled "300 x 600 dpi: columns doubled" 600 -- "size=32x40,dpi=300x600" 64x40
+resampled "1200 dpi: halved to 600" 600 -- "size=128x80,dpi=1200" 64x40
+resampled "150 dpi: doubled to 300" 300 -- "size=32x20,dpi=150" 64x40
+resampled "pages resampled and not, one after another" 600 -- "size=50x31,dpi=1200x300" 25x62 \
+  "size=40x40,dpi=600" 40x40 "size=7x9,dpi=72" 58x75
 
 # Headers made by the PPD's code for the chosen options, as a rasterizer
 # makes them: the filter reads the choices from the header alone.

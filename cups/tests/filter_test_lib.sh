@@ -1,7 +1,7 @@
 # Sourced by the filter's test scripts, which all take the same arguments:
 #   SCRIPT FILTER INKBAND WRITER PPD
 # FILTER is rastertoinkband, INKBAND the command-line tool, WRITER
-# inkband_write_test_raster, PPD the compiled PPD (absent without ppdc).
+# inkband_cups_write_raster, PPD the compiled PPD (absent without ppdc).
 set -uo pipefail
 filter="$1"
 inkband="$2"

@@ -1,6 +1,6 @@
 // Writes a CUPS raster for the filter's tests, and the pixels the filter is
 // expected to print as PPM files for `inkband print`.
-//   inkband_write_test_raster OUT PREFIX [--ppd FILE OPTIONS] PAGE...
+//   inkband_cups_write_raster OUT PREFIX [--ppd FILE OPTIONS] PAGE...
 // OUT is the raster file, or - for standard output. PREFIX-N.ppm gets page
 // N's pixels as the printer should print them: the grey pages as RGB, the
 // rows a cut leaves out white. An empty PREFIX writes no PPM.
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "inkband_write_test_raster: %s\n", error.what());
+        std::fprintf(stderr, "inkband_cups_write_raster: %s\n", error.what());
         return 1;
     }
 }
