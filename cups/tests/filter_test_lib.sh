@@ -65,7 +65,7 @@ decodes() {
   return 1
 }
 
-# says TEXT: the filter's standard error has a line starting with TEXT.
+# says TEXT: the filter's standard error contains TEXT.
 says() {
   grep -qF -- "$1" "$work/err" && return 0
   fail "$name" "standard error lacks '$1'" "$work/err"
