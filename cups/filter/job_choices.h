@@ -1,0 +1,51 @@
+// The print mode and the halftoning of a job. The PPD offers them as the
+// options InkbandMode (the presets of `inkband modes`) and InkbandDither
+// (Diffusion, Ordered). A choice reaches the filter in two ways: in the job's
+// options, when the user gave it, and in the page header, where the PPD's
+// code for every marked choice (defaults included) puts it: the mode's name
+// in OutputType, the dither in cupsInteger0.
+#pragma once
+
+#include <cups/raster.h>
+
+#include <optional>
+#include <string>
+
+#include "inkband/print_settings.h"
+
+namespace inkband::cupsfilter {
+
+inline constexpr const char* kModeOption = "InkbandMode";
+inline constexpr const char* kDitherOption = "InkbandDither";
+
+// cupsInteger0 as the PPD sets it; 0, its value when nothing set it, chooses
+// nothing.
+enum DitherField : unsigned {
+    kDitherFieldUnset = 0,
+    kDitherFieldDiffusion = 1,
+    kDitherFieldOrdered = 2,
+};
+
+struct JobChoices {
+    std::optional<std::string> mode;  // a preset's name
+    std::optional<host::DitherKind> dither;
+};
+
+// From the job's options string. Names and choices are matched in any letter
+// case; other options are not the filter's business. Throws InputError for a
+// mode that is no preset or a dither that is neither choice.
+JobChoices ChoicesFromOptions(const std::string& options);
+
+// From a page header; an empty OutputType and an unset cupsInteger0 choose
+// nothing. Throws InputError for values the PPD never sets.
+JobChoices ChoicesFromHeader(const cups_page_header2_t& header);
+
+// The job's settings: each choice from the options, else from the header,
+// else the default (the "normal" mode, error diffusion).
+struct JobSettings {
+    std::string mode;
+    host::PrintSettings settings;
+};
+JobSettings SettingsFor(const JobChoices& options, const JobChoices& header, int resolution);
+
+}  // namespace inkband::cupsfilter

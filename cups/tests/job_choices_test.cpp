@@ -1,0 +1,81 @@
+// The print mode and dither of a job: from the options, else from the page
+// header the PPD's code filled in, else the defaults.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "filter/input_error.h"
+#include "filter/job_choices.h"
+
+namespace inkband::cupsfilter {
+namespace {
+
+using host::DitherKind;
+
+cups_page_header2_t Header(const char* outputType, unsigned ditherField) {
+    cups_page_header2_t header{};
+    std::snprintf(header.OutputType, sizeof header.OutputType, "%s", outputType);
+    header.cupsInteger[0] = ditherField;
+    return header;
+}
+
+struct ChoiceCase {
+    const char* options;
+    const char* outputType;
+    unsigned ditherField;
+    const char* mode;
+    DitherKind dither;
+};
+
+TEST(JobChoices, OptionsOverHeaderOverDefaults) {
+    const ChoiceCase cases[] = {
+        {"", "", 0, "normal", DitherKind::Diffusion},
+        {"InkbandMode=fine InkbandDither=Ordered", "", 0, "fine", DitherKind::Ordered},
+        {"", "fine-k", 2, "fine-k", DitherKind::Ordered},
+        {"InkbandMode=draft", "fine", 2, "draft", DitherKind::Ordered},
+        {"InkbandDither=Diffusion", "levels-10", 2, "levels-10", DitherKind::Diffusion},
+        // Any letter case, quoted values, and options that are not the filter's.
+        {"inkbandmode=MONO inkbanddither=ordered", "normal", 1, "mono", DitherKind::Ordered},
+        {"media=A4 InkbandMode='normal-kk' ColorModel=Gray job-name=x", "", 0, "normal-kk", DitherKind::Diffusion},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " | OutputType '" + c.outputType + "', cupsInteger0 " +
+                     std::to_string(c.ditherField));
+        const JobSettings job =
+            SettingsFor(ChoicesFromOptions(c.options), ChoicesFromHeader(Header(c.outputType, c.ditherField)), 300);
+        EXPECT_EQ(job.mode, c.mode);
+        EXPECT_EQ(job.settings.codes, host::PresetCodes(c.mode));
+        EXPECT_EQ(job.settings.dither, c.dither);
+        EXPECT_EQ(job.settings.resolution, 300);
+        EXPECT_FALSE(job.settings.variant);
+    }
+}
+
+TEST(JobChoices, ChoicesThePpdNeverOffersAreRefusedByName) {
+    struct Refusal {
+        const char* options;
+        const char* outputType;
+        unsigned ditherField;
+        const char* message;
+    };
+    const Refusal cases[] = {
+        {"InkbandMode=photo", "", 0, "InkbandMode 'photo' is not a print mode; the modes are: mono, draft, normal"},
+        {"InkbandDither=stochastic", "", 0, "InkbandDither 'stochastic' is neither Diffusion nor Ordered"},
+        {"", "photo", 0, "the raster's OutputType 'photo' is not a print mode; the modes are: mono"},
+        {"", "", 7, "the raster's cupsInteger0 is 7, not a dither: 1 (Diffusion) or 2 (Ordered)"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ChoicesFromOptions(c.options);
+            ChoicesFromHeader(Header(c.outputType, c.ditherField));
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace inkband::cupsfilter
