@@ -46,7 +46,7 @@ TEST(PngImages, WrittenAndReadBack) {
     EXPECT_EQ(image.pixels, pixels);
 }
 
-TEST(ImageErrors, NameTheFileAndTheReason) {
+TEST(ImageErrors, NameTheFileAndTheReasonWithTheKindsCode) {
     ScratchDirectory directory;
     WritePng(directory.File("good.png"), 4, 4, 1, std::vector<std::uint8_t>(16, 7));
     const std::vector<std::uint8_t> good = ReadFile(directory.File("good.png"));
@@ -54,15 +54,19 @@ TEST(ImageErrors, NameTheFileAndTheReason) {
     struct Case {
         const char* name;
         std::string content;  // empty: the file is not created
+        ExitCode code;
         const char* message;
     };
     const Case cases[] = {
-        {"missing.png", "", "cannot open image"},
-        {"cut.png", "", "cannot read PNG image"},
-        {"text.txt", "hello", "unsupported image format"},
-        {"short.ppm", "P6\n4 4\n255\n\x01\x02", "truncated pixel data"},
-        {"zero.pgm", "P2 0 3 255\n", "unsupported size"},
-        {"maxval.pgm", "P2 1 1 0\n0\n", "maxval"},
+        {"missing.png", "", kExitIo, "cannot open image"},
+        {"cut.png", "", kExitBadImage, "cannot read PNG image"},
+        {"text.txt", "hello", kExitUnsupported, "unsupported image format"},
+        {"short.ppm", "P6\n4 4\n255\n\x01\x02", kExitTruncated, "truncated pixel data"},
+        {"header.ppm", "P6\n4 ", kExitTruncated, "truncated header"},
+        {"zero.pgm", "P2 0 3 255\n", kExitEmpty, "no pixels (0 x 3)"},
+        {"huge.pgm", "P5 100000 100000 255\n", kExitTooLarge, "unsupported size 100000 x 100000"},
+        {"vast.pgm", "P5 100000000 1 255\n", kExitTooLarge, "number too large"},
+        {"maxval.pgm", "P2 1 1 0\n0\n", kExitBadImage, "maxval"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -71,7 +75,7 @@ TEST(ImageErrors, NameTheFileAndTheReason) {
             ReadImage(directory.File(test.name));
             ADD_FAILURE() << "read without error";
         } catch (const HostError& error) {
-            EXPECT_EQ(error.code(), kExitBadImage);
+            EXPECT_EQ(error.code(), test.code);
             EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find(test.name), std::string::npos) << error.what();
         }

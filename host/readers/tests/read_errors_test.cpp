@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "inkband/readers/document.h"
+#include "noise.h"
 #include "scratch_files.h"
 #include "write_jpeg.h"
 #include "write_pdf.h"
@@ -41,17 +42,6 @@ Outcome ReadEverything(const std::string& path) {
         outcome.rowsBeforeError = page ? page->RowsRead() : 0;
     }
     return outcome;
-}
-
-// Pixels that do not compress, so that cutting the file cuts the image data.
-std::vector<std::uint8_t> Noise(std::size_t bytes) {
-    std::vector<std::uint8_t> noise(bytes);
-    std::uint32_t state = 12345;
-    for (std::uint8_t& byte : noise) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<std::uint8_t>(state >> 24);
-    }
-    return noise;
 }
 
 std::string Cut(const std::string& file, double fraction) {

@@ -7,8 +7,9 @@
 
 namespace inkband::host {
 
-// Throws HostError (kExitBadImage) for a file that cannot be opened, is not a
-// PNG or PNM image, is damaged, or is empty.
+// Throws HostError: kExitIo (the file cannot be opened), kExitEmpty,
+// kExitUnsupported (neither PNG nor PNM), and for a PNG or PNM image that
+// cannot be read, what ReadPng and DecodePnm throw.
 RgbImage ReadImage(const std::string& path);
 
 }  // namespace inkband::host

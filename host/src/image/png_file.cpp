@@ -21,7 +21,7 @@ RgbImage ReadPng(const std::string& path) {
     image.format = PNG_FORMAT_RGB;
     if (!IsSupportedImageSize(image.width, image.height)) {
         png_image_free(&image);
-        throw HostError(kExitBadImage, "PNG image '" + path + "' has an unsupported size");
+        throw HostError(kExitTooLarge, "PNG image '" + path + "' has an unsupported size");
     }
     RgbImage rgb(static_cast<int>(image.width), static_cast<int>(image.height));
     const png_color paper{255, 255, 255};

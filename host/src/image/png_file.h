@@ -10,7 +10,8 @@
 namespace inkband::host {
 
 // Any PNG as 8-bit RGB; transparent pixels are laid on white paper.
-// Throws HostError (kExitBadImage) with libpng's reason.
+// Throws HostError (kExitBadImage) with libpng's reason, (kExitTooLarge)
+// for more than 2^28 pixels, refused before the pixels are allocated.
 RgbImage ReadPng(const std::string& path);
 
 // Writes 8-bit pixels with 1 (grey) or 3 (RGB) channels, replacing the file

@@ -14,9 +14,10 @@ namespace inkband::cli {
 namespace {
 
 constexpr const char* kExitCodes =
-    "Exit codes: 0 success, 2 bad command line, 3 unreadable or unsupported image, 4 mode without layout\n"
-    "or not fitting the stream, 5 the module refused a call, 6 page too wide for the mode, 7 malformed\n"
-    "stream, 8 file error, 1 anything else.";
+    "Exit codes: 0 success, 2 bad command line, 3 damaged image or document, 4 mode without layout or\n"
+    "not fitting the stream, 5 the module refused a call, 6 page too wide for the mode, 7 malformed stream,\n"
+    "8 file that cannot be opened, read or written, 9 unsupported format, 10 truncated file, 11 empty file\n"
+    "or document, 12 password-protected document, 13 image too large, 1 anything else.";
 
 }  // namespace
 

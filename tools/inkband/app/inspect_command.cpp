@@ -8,16 +8,24 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/reported_errors.h"
 #include "decode/stream_decoder.h"
 #include "image/png_file.h"
 #include "inkband/host_error.h"
 #include "inspect/plane_reconstruction.h"
 #include "inspect/preview.h"
 #include "inspect/stream_summary.h"
+#include "layout/page_geometry.h"
+#include "layout/paper_size.h"
 #include "modes/print_mode.h"
 
 namespace inkband::cli {
 namespace {
+
+// A row of the stream is at most 32767 pixels; the height bounds the
+// preview's memory.
+constexpr int kMaxPreviewWidth = 32767;
+constexpr int kMaxPreviewHeight = 1 << 20;
 
 std::vector<std::uint8_t> ReadStream(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,11 +41,48 @@ std::string LetterList(const std::vector<std::uint8_t>& letters) {
     return text;
 }
 
+// The printer's resolution, as the page's rows per band tell it.
+int StreamResolution(const InspectOptions& options, const decode::DecodedPage& page) {
+    if (options.resolution) return *options.resolution;
+    if (page.rowsPerBand == 16) return 600;
+    if (page.rowsPerBand == 8) return 300;
+    throw host::HostError(host::kExitUsage, "page " + std::to_string(options.page) + " is sent " +
+                                                std::to_string(page.rowsPerBand) +
+                                                " row(s) per band, which does not tell its resolution; give --resolution");
+}
+
+// The canvas: the whole paper, the size asked for, or up to the ink.
+host::PixelSize PreviewSize(const InspectOptions& options, const decode::DecodedPage& page, const host::InkExtent& ink) {
+    if (options.paper.empty()) return {options.width.value_or(ink.width), options.height.value_or(ink.height)};
+    // A job onto paper prints the whole sheet as its page, margins included:
+    // row 0 of the stream is the paper's top edge, pixel 0 its left edge.
+    const int dpi = StreamResolution(options, page);
+    const host::PixelSize paper = Reporting([&] {
+        return host::ComputePageGeometry(host::ParsePaperSize(options.paper), host::Margins{}, host::Resolution{dpi, dpi})
+            .page;
+    });
+    if (paper.width > kMaxPreviewWidth || paper.height > kMaxPreviewHeight) {
+        throw host::HostError(host::kExitUsage, "the " + options.paper + " paper at " + std::to_string(dpi) + " dpi is " +
+                                                    std::to_string(paper.width) + " x " + std::to_string(paper.height) +
+                                                    " pixels, more than a preview takes (" +
+                                                    std::to_string(kMaxPreviewWidth) + " x " +
+                                                    std::to_string(kMaxPreviewHeight) + ")");
+    }
+    if ((ink.width > paper.width || ink.height > paper.height) && options.verbosity != Verbosity::Quiet) {
+        std::fprintf(stderr,
+                     "inkband: warning: the ink of page %d reaches %d x %d pixels, past the %s paper (%d x %d at %d "
+                     "dpi); the preview leaves it out\n",
+                     options.page, ink.width, ink.height, options.paper.c_str(), paper.width, paper.height, dpi);
+    }
+    return paper;
+}
+
 void WritePreview(const InspectOptions& options, const decode::DecodedPage& page) {
     const host::ModeDescription mode = host::PrintableMode(ResolveModeCodes(options.mode));
     const host::InkExtent ink = host::PageInkExtent(page, mode);
-    const int width = options.width.value_or(ink.width);
-    const int height = options.height.value_or(ink.height);
+    const host::PixelSize canvas = PreviewSize(options, page, ink);
+    const int width = canvas.width;
+    const int height = canvas.height;
     if (width <= 0 || height <= 0) {
         throw host::HostError(host::kExitUsage, "page " + std::to_string(options.page) +
                                        " carries no ink; give --width and --height for a blank preview");
@@ -87,10 +132,20 @@ CLI::App* AddInspectCommand(CLI::App& app, InspectOptions& options) {
                                     "Write a colour preview of the decoded page (needs the mode the stream was printed with)");
     command->add_option("--plane", options.plane, "Preview output plane N (0 is the first) in grey instead")->needs(png);
     command->add_option("--page", options.page, "Page to preview, from 1")->capture_default_str()->check(CLI::PositiveNumber);
-    command->add_option("--width", options.width, "Preview width in pixels (default: up to the rightmost ink)")
-        ->check(CLI::Range(1, 32767));
-    command->add_option("--height", options.height, "Preview height in pixels (default: down to the last inked row)")
-        ->check(CLI::Range(1, 1 << 20));
+    auto* width = command->add_option("--width", options.width, "Preview width in pixels (default: up to the rightmost ink)")
+        ->check(CLI::Range(1, kMaxPreviewWidth));
+    auto* height = command->add_option("--height", options.height, "Preview height in pixels (default: down to the last inked row)")
+        ->check(CLI::Range(1, kMaxPreviewHeight));
+    auto* paper = command->add_option("--paper", options.paper,
+                                      "Preview the whole sheet the page was printed onto (as print --paper: a4, letter, "
+                                      "..., WIDTHxHEIGHTmm), white where nothing was printed")
+                      ->needs(png)
+                      ->excludes(width)
+                      ->excludes(height);
+    command->add_option("--resolution", options.resolution,
+                        "Dots per inch of the stream, for --paper (default: 600 or 300, from the rows per band)")
+        ->check(CLI::Range(1, host::kMaxDpi))
+        ->needs(paper);
     AddModeOptions(*command, options.mode);
     auto* quiet = command->add_flag_callback("-q,--quiet", [&options] { options.verbosity = Verbosity::Quiet; },
                                              "Print nothing but errors");

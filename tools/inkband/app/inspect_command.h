@@ -1,4 +1,4 @@
-// `inkband inspect IN.prn [--png PREVIEW.png [--plane N]]`
+// `inkband inspect IN.prn [--png PREVIEW.png [--plane N] [--paper NAME]]`
 #pragma once
 
 #include <optional>
@@ -19,6 +19,8 @@ struct InspectOptions {
     std::optional<int> plane;
     int page = 1;
     std::optional<int> width, height;
+    std::string paper;               // --paper: the canvas is the whole sheet
+    std::optional<int> resolution;   // of the stream, for --paper
     ModeOptions mode;
     Verbosity verbosity = Verbosity::Normal;
 };

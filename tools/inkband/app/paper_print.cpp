@@ -1,35 +1,15 @@
 #include "app/paper_print.h"
 
-#include <fstream>
 #include <memory>
 #include <span>
 
-#include "inkband/host_error.h"
-#include "inkband/readers/document.h"
-#include "inkband/readers/read_error.h"
-#include "layout/layout_error.h"
+#include "app/reported_errors.h"
 #include "layout/margins.h"
-#include "layout/page_geometry.h"
 #include "layout/paper_size.h"
-#include "layout/placement.h"
 #include "layout/row_resampler.h"
 
 namespace inkband::cli {
 namespace {
-
-// The readers' and the layout's errors as the tool reports them.
-template <typename Work>
-auto Reporting(Work&& work) -> decltype(work()) {
-    try {
-        return work();
-    } catch (const host::ReadError& error) {
-        throw host::HostError(host::kExitBadImage, error.what());
-    } catch (const host::LayoutError& error) {
-        throw host::HostError(host::kExitUsage, error.what());
-    }
-}
-
-int PrinterDpi(const host::PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
 
 host::PlacementOptions PlacementFor(const PaperOptions& paper, bool document) {
     host::PlacementOptions options;
@@ -40,65 +20,65 @@ host::PlacementOptions PlacementFor(const PaperOptions& paper, bool document) {
     return options;
 }
 
-void PrintPage(host::PageReader& reader, const host::PageGeometry& geometry, const host::PlacementOptions& options,
-               host::PrintJob& job) {
+host::Placement PrintPage(host::PageReader& reader, const host::PageGeometry& geometry,
+                          const host::PlacementOptions& options, host::PrintJob* job) {
     const host::PageInfo& info = reader.Info();
     host::Content content{{info.width, info.height}, std::nullopt};
     if (info.dpiX > 0 && info.dpiY > 0) content.resolution = host::ContentResolution{info.dpiX, info.dpiY};
     const host::Placement placement = host::PlaceContent(geometry, content, options);
     const bool grey = info.format == host::PixelFormat::Grey;
     host::RowResampler resampler(placement, grey ? 1 : 3);
-    job.BeginPage(geometry.page.width, geometry.page.height);
+    if (job != nullptr) job->BeginPage(geometry.page.width, geometry.page.height);
     host::ResamplePage(
         resampler, [&reader](std::span<std::uint8_t> row) { reader.ReadRows(1, row.data()); },
-        [&job, grey](std::span<const std::uint8_t> row) { grey ? job.FeedGreyRow(row) : job.FeedRgbRow(row); });
-    job.EndPage();
+        [job, grey](std::span<const std::uint8_t> row) {
+            if (job == nullptr) return;
+            grey ? job->FeedGreyRow(row) : job->FeedRgbRow(row);
+        });
+    if (job != nullptr) job->EndPage();
+    return placement;
 }
 
 }  // namespace
 
-bool NeedsPaper(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    unsigned char magic[4] = {0, 0, 0, 0};
-    file.read(reinterpret_cast<char*>(magic), 4);
-    if (file.gcount() < 4) return false;
-    const bool pdf = magic[0] == '%' && magic[1] == 'P' && magic[2] == 'D' && magic[3] == 'F';
-    const bool jpeg = magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
-    const bool tiff = (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
-                      (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42);
-    return pdf || jpeg || tiff;
-}
+int PrinterDpi(const host::PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
 
-std::vector<PaperPageReport> PrintOntoPaper(const std::vector<std::string>& files, const PaperOptions& paper,
-                                            const host::PrintSettings& settings, const host::ByteSink& sink,
-                                            host::PrintObserver* observer) {
-    const int dpi = PrinterDpi(settings);
-    const host::PageGeometry geometry = Reporting([&] {
-        return host::ComputePageGeometry(host::ParsePaperSize(paper.paper), host::ParseMargins(paper.margins),
-                                         host::Resolution{dpi, dpi});
+PaperJob PlanPaperJob(std::vector<PrintInput> inputs, const PaperOptions& paper, const PageSelection& selection,
+                      int dpi) {
+    PaperJob plan;
+    Reporting([&] {
+        plan.paper = host::ParsePaperSize(paper.paper);
+        plan.geometry =
+            host::ComputePageGeometry(plan.paper, host::ParseMargins(paper.margins), host::Resolution{dpi, dpi});
     });
-    std::vector<std::unique_ptr<host::Document>> documents;
-    for (const std::string& path : files) documents.push_back(Reporting([&] { return host::OpenDocument(path); }));
-
-    host::PrintJob job(settings, geometry.page.width, sink, observer);
-    std::vector<PaperPageReport> reports;
-    for (std::size_t d = 0; d < documents.size(); ++d) {
-        host::Document& document = *documents[d];
-        const bool pdf = document.Format() == host::DocumentFormat::Pdf;
-        const host::PlacementOptions options = Reporting([&] { return PlacementFor(paper, pdf); });
-        for (int index = 0; index < document.PageCount(); ++index) {
-            host::PageOptions pageOptions;
-            pageOptions.renderDpi = dpi;
-            pageOptions.cmykAsRgb = true;
-            Reporting([&] {
-                const std::unique_ptr<host::PageReader> reader = document.OpenPage(index, pageOptions);
-                PrintPage(*reader, geometry, options, job);
-            });
-            reports.push_back({files[d] + (document.PageCount() > 1 ? " page " + std::to_string(index + 1) : ""),
-                               geometry.page.width, geometry.page.height});
+    plan.inputs = std::move(inputs);
+    for (std::size_t i = 0; i < plan.inputs.size(); ++i) {
+        for (const int index : selection.PagesOf(plan.inputs[i].pageCount, plan.inputs[i].path)) {
+            plan.pages.push_back({i, index});
         }
     }
-    job.Finish();
+    return plan;
+}
+
+std::vector<PaperPageReport> PrintPaperPages(const PaperJob& plan, const PaperOptions& paper, int dpi,
+                                             host::PrintJob* job) {
+    std::vector<PaperPageReport> reports;
+    for (const PaperJob::Page& page : plan.pages) {
+        const PrintInput& input = plan.inputs[page.input];
+        const host::PlacementOptions options = Reporting([&] { return PlacementFor(paper, input.IsDocument()); });
+        host::PageOptions pageOptions;
+        pageOptions.renderDpi = dpi;
+        pageOptions.cmykAsRgb = true;
+        PaperPageReport report;
+        report.source = input.path + (input.pageCount > 1 ? " page " + std::to_string(page.index + 1) : "");
+        report.fitting = options.fitting;
+        Reporting([&] {
+            const std::unique_ptr<host::PageReader> reader = input.openPage(page.index, pageOptions);
+            report.content = reader->Info();
+            report.placement = PrintPage(*reader, plan.geometry, options, job);
+        });
+        reports.push_back(std::move(report));
+    }
     return reports;
 }
 

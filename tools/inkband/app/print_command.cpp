@@ -4,9 +4,12 @@
 
 #include <cstdio>
 
+#include "app/dry_run_report.h"
+#include "app/page_selection.h"
+#include "app/print_input.h"
 #include "app/progress.h"
+#include "app/reported_errors.h"
 #include "common/output_file.h"
-#include "image/image_reader.h"
 #include "inkband/host_error.h"
 #include "print/halftone.h"
 #include "print/image_job.h"
@@ -15,42 +18,108 @@
 namespace inkband::cli {
 namespace {
 
-// Draws a progress bar per page.
-class PageProgress : public host::PrintObserver {
-public:
-    PageProgress(bool enabled, std::size_t pages) : enabled_(enabled), pages_(pages) {}
+bool ShowsProgress(const PrintOptions& options) { return options.verbosity != Verbosity::Quiet && StderrIsTerminal(); }
 
-    void OnPageStart(int page, int /*width*/, int height) override {
-        // A job onto paper learns its page count as it reads its documents.
-        const std::string of = pages_ > 0 ? "/" + std::to_string(pages_) : "";
-        bar_ = std::make_unique<ProgressBar>("page " + std::to_string(page) + of, height,
-                                             enabled_);
+void PrintDryRunHeader(const PrintOptions& options) {
+    if (options.verbosity != Verbosity::Quiet) std::printf("dry run: nothing is printed and no file is written\n");
+}
+
+// PNG and PNM images, one image pixel to one printer pixel.
+void RunImagePrint(const PrintOptions& options, const host::PrintSettings& settings, const PageSelection& selection,
+                   const std::vector<PrintInput>& inputs) {
+    std::vector<host::RgbImage> pages;
+    std::vector<std::string> sources;
+    for (const PrintInput& input : inputs) {
+        for (const int index : selection.PagesOf(input.pageCount, input.path)) {
+            pages.push_back(Reporting([&] { return ReadWholePage(*input.openPage(index, host::PageOptions{})); }));
+            sources.push_back(input.path);
+        }
     }
-    void OnRowDone(int /*page*/, int row) override { bar_->Update(row + 1); }
-    void OnPageEnd(int /*page*/, std::size_t /*bytes*/) override { bar_->Finish(); }
+    const host::ModeDescription mode = host::CheckJob(settings, pages);
+    const bool verbose = options.verbosity == Verbosity::Verbose;
+    if (verbose) {
+        std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n", host::DescribeCodes(settings.codes).c_str(),
+                     mode.layout, host::OutputLetterList(mode).c_str(), host::DescribeInputPlanes(mode).c_str(),
+                     host::RowsPerBand(settings.resolution, settings.variant));
+    }
+    if (options.dryRun) {
+        if (options.verbosity == Verbosity::Quiet) return;
+        PrintDryRunHeader(options);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            std::fputs(DescribeImagePage(i + 1, sources[i], pages[i], PrinterDpi(settings)).c_str(), stdout);
+        }
+        std::printf("%zu page%s would print in layout %d\n", pages.size(), pages.size() == 1 ? "" : "s", mode.layout);
+        return;
+    }
 
-private:
-    bool enabled_;
-    std::size_t pages_;
-    std::unique_ptr<ProgressBar> bar_;
-};
-
-void RunPaperPrint(const PrintOptions& options, const host::PrintSettings& settings) {
     host::AtomicOutputFile output(options.output);
     std::size_t total = 0;
-    PageProgress progress(options.verbosity != Verbosity::Quiet && StderrIsTerminal(), 0);
-    const std::vector<PaperPageReport> pages = PrintOntoPaper(
-        options.images, options.paper, settings,
-        [&output, &total](const std::uint8_t* data, std::size_t length) {
+    JobProgress progress(stderr, ShowsProgress(options), pages.size());
+    host::RunPrintJob(
+        settings, pages,
+        [&output, &total, &progress](const std::uint8_t* data, std::size_t length) {
             output.Write(data, length);
             total += length;
+            progress.CountBytes(length);
         },
         &progress);
+    progress.Finish();
+    output.Commit();
+
+    if (verbose) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, sources[i].c_str(), pages[i].width,
+                         pages[i].height);
+        }
+    }
+    if (options.verbosity != Verbosity::Quiet) {
+        std::printf("wrote %zu bytes (%zu page%s, layout %d) to %s\n", total, pages.size(), pages.size() == 1 ? "" : "s",
+                    mode.layout, options.output.c_str());
+    }
+}
+
+// Documents and photos placed onto paper.
+void RunPaperPrint(const PrintOptions& options, const host::PrintSettings& settings, const PageSelection& selection,
+                   std::vector<PrintInput> inputs) {
+    const int dpi = PrinterDpi(settings);
+    const PaperJob plan = PlanPaperJob(std::move(inputs), options.paper, selection, dpi);
+    if (options.dryRun) {
+        // What opening the job would refuse: a mode without layout, a paper
+        // too wide for the mode.
+        const host::ModeDescription mode = host::PrintableMode(settings.codes);
+        host::CheckPageWidth(mode, host::RowsPerBand(settings.resolution, settings.variant), plan.geometry.page.width,
+                             "the job's widest page");
+        const std::vector<PaperPageReport> pages = PrintPaperPages(plan, options.paper, dpi, nullptr);
+        if (options.verbosity == Verbosity::Quiet) return;
+        PrintDryRunHeader(options);
+        std::fputs(DescribePaper(plan, options.paper.paper).c_str(), stdout);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            std::fputs(DescribePaperPage(i + 1, pages[i], plan.geometry).c_str(), stdout);
+        }
+        std::printf("%zu page%s would print on %s in layout %d\n", pages.size(), pages.size() == 1 ? "" : "s",
+                    options.paper.paper.c_str(), mode.layout);
+        return;
+    }
+
+    host::AtomicOutputFile output(options.output);
+    std::size_t total = 0;
+    JobProgress progress(stderr, ShowsProgress(options), plan.pages.size());
+    host::PrintJob job(
+        settings, plan.geometry.page.width,
+        [&output, &total, &progress](const std::uint8_t* data, std::size_t length) {
+            output.Write(data, length);
+            total += length;
+            progress.CountBytes(length);
+        },
+        &progress);
+    const std::vector<PaperPageReport> pages = PrintPaperPages(plan, options.paper, dpi, &job);
+    job.Finish();
+    progress.Finish();
     output.Commit();
     if (options.verbosity == Verbosity::Verbose) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
             std::fprintf(stderr, "page %zu: %s on %d x %d pixels of paper\n", i + 1, pages[i].source.c_str(),
-                         pages[i].width, pages[i].height);
+                         plan.geometry.page.width, plan.geometry.page.height);
         }
     }
     if (options.verbosity != Verbosity::Quiet) {
@@ -68,7 +137,14 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
                         "Files to print: PNG or PNM pixels one to one, one page each; with --paper, or for PDF, "
                         "JPEG and TIFF, every page placed on the paper")
         ->required();
-    command->add_option("-o,--output", options.output, "The command stream to write")->required();
+    command->add_option("-o,--output", options.output, "The command stream to write (not with --dry-run)");
+    command->add_flag("--dry-run", options.dryRun,
+                      "Read and place every page and report sizes and placement; print nothing, write no file");
+    command->add_option("--pages", options.pages,
+                        "Pages to print within each document, from 1, e.g. 2-5,8 (PDF and multi-page TIFF)");
+    command->parse_complete_callback([&options] {
+        if (!options.dryRun && options.output.empty()) throw CLI::RequiredError("--output");
+    });
     AddModeOptions(*command, options.mode);
     command->add_option("--resolution", options.resolution, "300: 8 rows per band, 600: 16, other values: 1")
         ->check(CLI::Range(-32768, 32767))
@@ -117,43 +193,16 @@ void RunPrintCommand(const PrintOptions& options) {
     settings.resolution = options.resolution;
     settings.variant = options.variant;
     host::ParseDitherKind(options.dither, settings.dither);
+    const PageSelection selection = options.pages ? PageSelection::Parse(*options.pages) : PageSelection();
 
+    std::vector<PrintInput> inputs;
     bool onPaper = options.onPaper;
-    for (const std::string& path : options.images) onPaper = onPaper || NeedsPaper(path);
-    if (onPaper) return RunPaperPrint(options, settings);
-
-    std::vector<host::RgbImage> pages;
-    for (const std::string& path : options.images) pages.push_back(host::ReadImage(path));
-    const host::ModeDescription mode = host::CheckJob(settings, pages);
-    const bool verbose = options.verbosity == Verbosity::Verbose;
-    if (verbose) {
-        std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n", host::DescribeCodes(settings.codes).c_str(),
-                     mode.layout, host::OutputLetterList(mode).c_str(), host::DescribeInputPlanes(mode).c_str(),
-                     host::RowsPerBand(settings.resolution, settings.variant));
+    for (const std::string& path : options.images) {
+        inputs.push_back(OpenPrintInput(path));
+        onPaper = onPaper || inputs.back().NeedsPaper();
     }
-
-    host::AtomicOutputFile output(options.output);
-    std::size_t total = 0;
-    PageProgress progress(options.verbosity != Verbosity::Quiet && StderrIsTerminal(), pages.size());
-    host::RunPrintJob(
-        settings, pages,
-        [&output, &total](const std::uint8_t* data, std::size_t length) {
-            output.Write(data, length);
-            total += length;
-        },
-        &progress);
-    output.Commit();
-
-    if (verbose) {
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, options.images[i].c_str(), pages[i].width,
-                         pages[i].height);
-        }
-    }
-    if (options.verbosity != Verbosity::Quiet) {
-        std::printf("wrote %zu bytes (%zu page%s, layout %d) to %s\n", total, pages.size(), pages.size() == 1 ? "" : "s",
-                    mode.layout, options.output.c_str());
-    }
+    if (onPaper) return RunPaperPrint(options, settings, selection, std::move(inputs));
+    RunImagePrint(options, settings, selection, inputs);
 }
 
 }  // namespace inkband::cli

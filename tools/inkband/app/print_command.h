@@ -1,6 +1,7 @@
-// `inkband print IMAGE... -o OUT.prn`
+// `inkband print IMAGE... -o OUT.prn`, or `inkband print IMAGE... --dry-run`
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ struct PrintOptions {
     // Onto paper: given --paper, or for any file but PNG and PNM.
     bool onPaper = false;
     PaperOptions paper;
+    std::optional<std::string> pages;  // --pages, parsed when the command runs
+    bool dryRun = false;
 };
 
 CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options);
 
-// Prints the images, or documents onto paper, into the output file; throws
-// host::HostError.
+// Prints the images, or documents onto paper, into the output file, or on a
+// dry run reads and places them and reports; throws host::HostError.
 void RunPrintCommand(const PrintOptions& options);
 
 }  // namespace inkband::cli

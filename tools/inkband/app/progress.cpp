@@ -2,46 +2,65 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace inkband::cli {
 namespace {
 
-constexpr int kBarWidth = 40;
+double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
 }  // namespace
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
-ProgressBar::ProgressBar(std::string label, long total, bool enabled)
-    : label_(std::move(label)), total_(total > 0 ? total : 1), enabled_(enabled) {}
+JobProgress::JobProgress(std::FILE* out, bool enabled, std::size_t pages)
+    : out_(out), enabled_(enabled), pages_(pages) {}
 
-ProgressBar::~ProgressBar() {
-    // A bar left half-drawn by an error still gets its line ended, so the
-    // error message starts on a line of its own.
-    if (enabled_ && !finished_ && drawnPercent_ >= 0) std::fputc('\n', stderr);
+JobProgress::~JobProgress() {
+    if (lineOpen_) std::fputc('\n', out_);
 }
 
-void ProgressBar::Update(long done) {
-    if (!enabled_ || finished_) return;
-    Draw(done);
+void JobProgress::OnPageStart(int page, int /*width*/, int height) {
+    page_ = page;
+    rows_ = height;
+    rowsDone_ = 0;
+    drawnPercent_ = -1;
+    Draw(true);
 }
 
-void ProgressBar::Finish() {
-    if (!enabled_ || finished_) return;
-    Draw(total_);
-    std::fputc('\n', stderr);
-    finished_ = true;
+void JobProgress::OnRowDone(int /*page*/, int row) {
+    rowsDone_ = row + 1;
+    Draw(false);
 }
 
-void ProgressBar::Draw(long done) {
-    const int percent = static_cast<int>(done * 100 / total_);
-    if (percent == drawnPercent_) return;
+void JobProgress::OnPageEnd(int /*page*/, std::size_t /*bytes*/) {
+    // The page's last bytes are written before this hook: the line ends with
+    // the stream as it stands after the page.
+    rowsDone_ = rows_;
+    Draw(true);
+    if (!enabled_) return;
+    std::fputc('\n', out_);
+    lineOpen_ = false;
+}
+
+void JobProgress::Finish() {
+    if (!enabled_) return;
+    if (lineOpen_) std::fputc('\n', out_);
+    lineOpen_ = false;
+    std::fprintf(out_, "job: %zu page%s, %.1f MB sent\n", pages_, pages_ == 1 ? "" : "s", Megabytes(bytesSent_));
+    std::fflush(out_);
+}
+
+void JobProgress::Draw(bool force) {
+    if (!enabled_) return;
+    // Redrawn when the percentage moves: a hundred times a page at most,
+    // whatever its height.
+    const int percent = rows_ > 0 ? static_cast<int>(static_cast<long long>(rowsDone_) * 100 / rows_) : 100;
+    if (!force && percent == drawnPercent_) return;
     drawnPercent_ = percent;
-    const int filled = percent * kBarWidth / 100;
-    std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label_.c_str(), filled, "########################################",
-                 kBarWidth - filled, "", percent);
-    std::fflush(stderr);
+    // \033[K clears what a longer line drawn before left behind.
+    std::fprintf(out_, "\rpage %d of %zu: %d of %d rows, %3d%%, %.1f MB sent\033[K", page_, pages_, rowsDone_, rows_,
+                 percent, Megabytes(bytesSent_));
+    std::fflush(out_);
+    lineOpen_ = true;
 }
 
 }  // namespace inkband::cli

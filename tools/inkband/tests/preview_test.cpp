@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli_app.h"
 #include "image/png_file.h"
 #include "inkband/host_error.h"
+#include "run_inkband.h"
 #include "test_images.h"
 
 namespace inkband::cli::testing {
@@ -16,13 +16,6 @@ namespace {
 using host::testing::EncodePpm;
 using host::testing::ScratchDirectory;
 using host::testing::WriteFile;
-
-int RunInkband(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "inkband");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    return RunCli(static_cast<int>(argv.size()), argv.data());
-}
 
 // Full colours print as solid ink at the top level, so the preview gives them
 // back exactly. The right column and the bottom row carry ink, so the preview

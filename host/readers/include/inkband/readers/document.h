@@ -48,7 +48,7 @@ public:
 
 // Opens the file at `path` and checks its header; pixels are decoded only
 // when a page is read. Throws ReadError: CannotOpen, Empty, NotSupported (no
-// known format; PNM is read by the tool's own reader), Corrupt, Truncated,
+// known format; PNM is read by the host library's own image reader), Corrupt, Truncated,
 // PasswordProtected (PDF), TooLarge.
 std::unique_ptr<Document> OpenDocument(const std::string& path);
 
