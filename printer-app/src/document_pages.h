@@ -1,0 +1,34 @@
+// Documents the printer app renders itself (PDF): every page read by the
+// host readers, placed on the job's paper as `inkband print` places it
+// (shrunk to fit the printable area, turned when that shows it larger), and
+// fed row by row into the job's raster path.
+#pragma once
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "layout/margins.h"
+#include "layout/paper_size.h"
+#include "raster_job.h"
+
+namespace inkband::printer_app {
+
+struct PaperSpec {
+    host::PaperSize paper;
+    host::Margins margins;
+    int dpi = 600;  // square
+    int copies = 1;
+    int firstPage = 1;  // page range, from 1, inclusive
+    int lastPage = INT_MAX;
+};
+
+// Prints the pages of the range, each copy in turn. A reader or layout
+// failure is recorded in `job` (FailureKind::Document), which ends the open
+// page cleanly; `canceled` is asked between rows and, once true, the open
+// page is ended early and no more pages are printed. Returns the pages
+// printed. Does not Finish the job.
+int PrintDocumentPages(const std::string& path, const PaperSpec& spec, RasterJob& job,
+                       const std::function<bool()>& canceled);
+
+}  // namespace inkband::printer_app

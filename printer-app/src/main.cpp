@@ -1,0 +1,15 @@
+// inkband-printer-app: an IPP Everywhere printer application whose printers
+// print through the inkband module. PAPPL's main loop provides the
+// sub-commands (server, add, delete, submit, jobs, cancel, status, shutdown,
+// drivers, devices, options, ...) and --version.
+#include <pappl/pappl.h>
+
+#include "app_system.h"
+#include "printer_driver.h"
+
+int main(int argc, char* argv[]) {
+    using namespace inkband::printer_app;
+    return papplMainloop(argc, argv, INKBAND_VERSION, kFooterHtml, DriverCount(), Drivers(),
+                         /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr, /*subcmd_cb=*/nullptr,
+                         CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
+}
