@@ -1,9 +1,10 @@
 // Writes a test pattern twice: as a PWG raster page (libcups) for the printer
 // app, and as a PNM image of the same pixels for `inkband print`, so that
 // the two streams can be compared byte for byte.
-//   write_test_raster OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [KEEP]
-// KEEP (0 to 1) cuts the raster file to that fraction of its size: a raster
-// that ends in the middle of its page.
+//   write_test_raster OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [ROWS]
+// With ROWS, the raster ends after that many of its HEIGHT rows (what the
+// file holds is read back and printed on stdout) and the image shows the
+// page a printer makes of it: those rows, then white.
 #include <cups/raster.h>
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -38,7 +39,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     if (argc != 8 && argc != 9) {
-        return Fail("usage: OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [KEEP]");
+        return Fail("usage: OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [ROWS]");
     }
     const std::string rasterPath = argv[1];
     const std::string imagePath = argv[2];
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     const int xdpi = std::atoi(argv[5]);
     const int ydpi = std::atoi(argv[6]);
     const std::string spaceName = argv[7];
-    const double keep = argc == 9 ? std::atof(argv[8]) : 1.0;
+    const int rows = argc == 9 ? std::atoi(argv[8]) : std::atoi(argv[4]);
     if (width < 1 || height < 1 || xdpi < 1 || ydpi < 1) return Fail("sizes and resolutions must be positive");
     Space space = Space::Srgb;
     if (spaceName == "sgray") {
@@ -79,10 +80,9 @@ int main(int argc, char** argv) {
     cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
     if (raster == nullptr || !cupsRasterWriteHeader2(raster, &header)) return Fail("cannot write the raster header");
 
-    std::ofstream image(imagePath, std::ios::binary);
-    image << (channels == 3 ? "P6" : "P5") << "\n" << width << " " << height << "\n255\n";
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width * channels));
     std::vector<std::uint8_t> shown(line.size());
+    std::vector<std::uint8_t> image;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t rgb[3];
@@ -97,17 +97,33 @@ int main(int argc, char** argv) {
                 shown[static_cast<std::size_t>(x)] = grey;
             }
         }
-        if (cupsRasterWritePixels(raster, line.data(), static_cast<unsigned>(line.size())) != line.size()) {
+        if (y < rows && cupsRasterWritePixels(raster, line.data(), static_cast<unsigned>(line.size())) != line.size()) {
             return Fail("cannot write raster row " + std::to_string(y));
         }
-        image.write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
+        image.insert(image.end(), shown.begin(), shown.end());
     }
     cupsRasterClose(raster);
     close(fd);
-    if (!image) return Fail("cannot write " + imagePath);
-    if (keep < 1.0) {
-        const auto size = std::filesystem::file_size(rasterPath);
-        std::filesystem::resize_file(rasterPath, static_cast<std::uintmax_t>(static_cast<double>(size) * keep));
+
+    // The rows a reader gets from the file: all of them, or those before the cut.
+    const int readFd = open(rasterPath.c_str(), O_RDONLY);
+    cups_raster_t* reader = cupsRasterOpen(readFd, CUPS_RASTER_READ);
+    cups_page_header2_t readHeader;
+    int readable = 0;
+    if (reader != nullptr && cupsRasterReadHeader2(reader, &readHeader)) {
+        while (readable < height && cupsRasterReadPixels(reader, line.data(), static_cast<unsigned>(line.size())) == line.size()) {
+            ++readable;
+        }
     }
+    cupsRasterClose(reader);
+    close(readFd);
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(readable) * static_cast<std::ptrdiff_t>(line.size()), image.end(),
+              std::uint8_t{255});
+
+    std::ofstream pnm(imagePath, std::ios::binary);
+    pnm << (channels == 3 ? "P6" : "P5") << "\n" << width << " " << height << "\n255\n";
+    pnm.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!pnm) return Fail("cannot write " + imagePath);
+    std::printf("%d\n", readable);
     return 0;
 }
