@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app_strings.h"
-#include "pdf_filter.h"
+#include "document_filter.h"
 #include "printer_driver.h"
 
 namespace inkband::printer_app {
@@ -159,7 +159,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     papplSystemSetVersions(system, 1, versions);
     papplSystemSetFooterHTML(system, kFooterHtml);
     papplSystemAddStringsData(system, "/en.strings", "en", kEnglishStrings);
-    papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PdfFilter, nullptr);
+    AddDocumentFilters(system);
     papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, /*create_cb=*/nullptr,
                                  DriverCallback, nullptr);
 

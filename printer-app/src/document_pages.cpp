@@ -18,13 +18,13 @@ namespace {
 // Thrown out of the row loop when the job is cancelled.
 struct Cancelled {};
 
-void PrintPage(host::PageReader& reader, const host::PageGeometry& geometry, RasterJob& job,
+void PrintPage(host::PageReader& reader, const host::PageGeometry& geometry, host::Fitting fitting, RasterJob& job,
                const std::function<bool()>& canceled) {
     const host::PageInfo& info = reader.Info();
     host::Content content{{info.width, info.height}, std::nullopt};
     if (info.dpiX > 0 && info.dpiY > 0) content.resolution = host::ContentResolution{info.dpiX, info.dpiY};
     host::PlacementOptions options;
-    options.fitting = host::Fitting::ShrinkToFit;
+    options.fitting = fitting;
     const host::Placement placement = host::PlaceContent(geometry, content, options);
     const bool grey = info.format == host::PixelFormat::Grey;
     host::RowResampler resampler(placement, grey ? 1 : 3);
@@ -58,7 +58,7 @@ int PrintDocumentPages(const std::string& path, const PaperSpec& spec, RasterJob
             for (int number = first; number <= last; ++number) {
                 if (canceled() || job.failure()) return printed;
                 const std::unique_ptr<host::PageReader> reader = document->OpenPage(number - 1, pageOptions);
-                PrintPage(*reader, geometry, job, canceled);
+                PrintPage(*reader, geometry, spec.fitting, job, canceled);
                 if (job.failure()) return printed;
                 ++printed;
             }

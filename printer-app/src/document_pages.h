@@ -1,7 +1,7 @@
-// Documents the printer app renders itself (PDF): every page read by the
+// Documents and photos the printer app reads itself: every page read by the
 // host readers, placed on the job's paper as `inkband print` places it
-// (shrunk to fit the printable area, turned when that shows it larger), and
-// fed row by row into the job's raster path.
+// (documents shrunk to fit the printable area, photos fitted to it, turned
+// when that shows them larger), and fed row by row into the job's raster path.
 #pragma once
 
 #include <climits>
@@ -10,6 +10,7 @@
 
 #include "layout/margins.h"
 #include "layout/paper_size.h"
+#include "layout/placement.h"
 #include "raster_job.h"
 
 namespace inkband::printer_app {
@@ -18,6 +19,7 @@ struct PaperSpec {
     host::PaperSize paper;
     host::Margins margins;
     int dpi = 600;  // square
+    host::Fitting fitting = host::Fitting::ShrinkToFit;
     int copies = 1;
     int firstPage = 1;  // page range, from 1, inclusive
     int lastPage = INT_MAX;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document_filter.h"
 #include "inkband/host.h"
 #include "job_mode.h"
 #include "modes/mode_presets.h"
@@ -101,7 +102,8 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     data->identify_cb = IdentifyCallback;
     data->testpage_cb = TestPageCallback;
 
-    data->format = "image/pwg-raster";
+    data->format = kStreamFormat;
+    data->printfile_cb = PrintStreamFile;
     std::snprintf(data->make_and_model, sizeof(data->make_and_model), "%s", kDrivers[0].description);
     data->ppm = 8;
     data->ppm_color = 5;

@@ -1,6 +1,6 @@
-// The driver's raster callbacks: a job's pages from PAPPL (PWG and Apple
-// raster, JPEG and PNG decoded by PAPPL, and the app's own PDF filter) go
-// into one RasterJob, whose stream is written to the device segment by
+// The driver's raster callbacks: a job's pages (PWG and Apple raster from
+// PAPPL, and the pages of the app's own document filters) go into one
+// RasterJob, whose stream is written to the device segment by
 // segment. A failure ends the page and the job cleanly and is reported on
 // the job: state aborted, a reason and a message.
 #pragma once

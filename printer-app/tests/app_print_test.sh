@@ -29,6 +29,17 @@ for kind in png:photo.png:1 jpeg:photo.jpg:1 pdf:doc.pdf:2 pwg:page.pwg:1; do
     fail "ipptool $file"; fi
 done
 
+# Photos and documents are placed on the paper as `inkband print --paper`
+# places them: A4 with the printer's 3 mm margins.
+for file in photo.png doc.pdf; do
+  id=$(submit p1 "$work/$file" "paper-$file" -o inkband-mode=normal)
+  state=$(wait_job p1 "$id")
+  "$inkband" print "$work/$file" -o "$work/paper-$file.prn" --paper a4 --margins 3mm --resolution 600 --mode normal \
+    --dither ordered -q
+  if [ "$state" = completed ] && cmp -s "$out/paper-$file.prn" "$work/paper-$file.prn"; then pass; else
+    fail "$file on A4: $state, streams differ"; job_report p1 "$id"; fi
+done
+
 # Byte for byte as `inkband print`, in four modes: raster colour space,
 # resolution, the job's options and the tool's options that must match.
 while IFS='|' read -r label space dpi job_options tool_options; do
