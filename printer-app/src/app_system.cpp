@@ -11,6 +11,7 @@
 #include "app_strings.h"
 #include "document_filter.h"
 #include "printer_driver.h"
+#include "without_avahi.h"
 
 namespace inkband::printer_app {
 
@@ -158,8 +159,12 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     std::sscanf(INKBAND_VERSION, "%hu.%hu.%hu", &versions[0].version[0], &versions[0].version[1], &versions[0].version[2]);
     papplSystemSetVersions(system, 1, versions);
     papplSystemSetFooterHTML(system, kFooterHtml);
+    // Browsers ask for their region's English too.
     papplSystemAddStringsData(system, "/en.strings", "en", kEnglishStrings);
+    papplSystemAddStringsData(system, "/en-US.strings", "en-US", kEnglishStrings);
+    papplSystemAddStringsData(system, "/en-GB.strings", "en-GB", kEnglishStrings);
     AddDocumentFilters(system);
+    if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
     papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, /*create_cb=*/nullptr,
                                  DriverCallback, nullptr);
 

@@ -94,7 +94,7 @@ ipp_print() {
 # valid_stream FILE PAGES: the decoder takes the whole stream, of PAGES pages.
 valid_stream() {
   local summary
-  summary=$("$inkband" inspect "$1" 2>&1) && grep -q "^[^ ]*: [0-9]* bytes, $2 pages\{0,1\}, valid" <<<"$summary"
+  summary=$("$inkband" inspect "$1" 2>&1) && grep -q ": [0-9]* bytes, $2 pages\{0,1\}, valid$" <<<"$(head -1 <<<"$summary")"
 }
 
 # write_pdf FILE PAGES: A4 pages, each with a blue and a red square.
