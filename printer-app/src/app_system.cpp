@@ -1,0 +1,178 @@
+#include "app_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app_strings.h"
+#include "document_filter.h"
+#include "printer_driver.h"
+#include "without_avahi.h"
+
+namespace inkband::printer_app {
+
+const char* const kFooterHtml = "inkband printer application " INKBAND_VERSION;
+
+namespace {
+
+constexpr const char* kAppName = "inkband-printer-app";
+
+// Outlives the system: PAPPL's save callback gets its address.
+std::string gStateFile;
+
+const char* Option(const char* name, int count, cups_option_t* options) {
+    return cupsGetOption(name, count, options);
+}
+
+bool ParseLogLevel(const char* text, pappl_loglevel_t& level) {
+    struct Name {
+        const char* text;
+        pappl_loglevel_t level;
+    };
+    static constexpr Name kLevels[] = {{"fatal", PAPPL_LOGLEVEL_FATAL}, {"error", PAPPL_LOGLEVEL_ERROR},
+                                       {"warn", PAPPL_LOGLEVEL_WARN},   {"info", PAPPL_LOGLEVEL_INFO},
+                                       {"debug", PAPPL_LOGLEVEL_DEBUG}};
+    for (const Name& name : kLevels) {
+        if (std::strcmp(text, name.text) == 0) {
+            level = name.level;
+            return true;
+        }
+    }
+    return false;
+}
+
+// PAPPL's own server-options keywords.
+pappl_soptions_t ServerOptions(const char* list) {
+    pappl_soptions_t options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG;
+    if (list == nullptr) return options;
+    struct Keyword {
+        const char* text;
+        pappl_soptions_t set;
+        pappl_soptions_t clear;
+    };
+    static constexpr Keyword kKeywords[] = {
+        {"none", PAPPL_SOPTIONS_NONE, ~pappl_soptions_t{0}},
+        {"dnssd-host", PAPPL_SOPTIONS_DNSSD_HOST, 0},
+        {"no-multi-queue", 0, PAPPL_SOPTIONS_MULTI_QUEUE},
+        {"raw-socket", PAPPL_SOPTIONS_RAW_SOCKET, 0},
+        {"usb-printer", PAPPL_SOPTIONS_USB_PRINTER, 0},
+        {"no-web-interface", 0, PAPPL_SOPTIONS_WEB_INTERFACE},
+        {"web-log", PAPPL_SOPTIONS_WEB_LOG, 0},
+        {"web-network", PAPPL_SOPTIONS_WEB_NETWORK, 0},
+        {"web-remote", PAPPL_SOPTIONS_WEB_REMOTE, 0},
+        {"web-security", PAPPL_SOPTIONS_WEB_SECURITY, 0},
+        {"no-tls", PAPPL_SOPTIONS_NO_TLS, 0},
+    };
+    std::string rest(list);
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string word = rest.substr(0, comma);
+        for (const Keyword& keyword : kKeywords) {
+            if (word == keyword.text) options = (options & ~keyword.clear) | keyword.set;
+        }
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    return options;
+}
+
+// Where printers and job files live when no option says: the system's
+// folders when run as root (a service), the user's configuration folder
+// otherwise.
+std::string DefaultLocation(const char* rootPath, const char* userSuffix) {
+    if (getuid() == 0) return rootPath;
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        base = std::string(home) + "/.config";
+        mkdir(base.c_str(), 0700);
+    } else {
+        base = papplGetTempDir();
+    }
+    return base + "/" + kAppName + userSuffix;
+}
+
+bool SaveState(pappl_system_t* system, void* path) {
+    return papplSystemSaveState(system, static_cast<const char*>(path));
+}
+
+bool EnsureDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    std::fprintf(stderr, "%s: cannot create the spool directory '%s': %s\n", kAppName, path.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+}  // namespace
+
+pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*data*/) {
+    pappl_loglevel_t logLevel = PAPPL_LOGLEVEL_WARN;
+    if (const char* level = Option("log-level", num_options, options); level != nullptr && !ParseLogLevel(level, logLevel)) {
+        std::fprintf(stderr, "%s: bad log-level '%s': fatal, error, warn, info or debug\n", kAppName, level);
+        return nullptr;
+    }
+    int port = 0;
+    if (const char* text = Option("server-port", num_options, options)) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || value < 0 || value > 65535) {
+            std::fprintf(stderr, "%s: bad server-port '%s': a port number, 0 for the first free one\n", kAppName, text);
+            return nullptr;
+        }
+        port = static_cast<int>(value);
+    }
+    const char* spoolOption = Option("spool-directory", num_options, options);
+    const std::string spool = spoolOption != nullptr ? spoolOption : DefaultLocation("/var/spool/inkband-printer-app", ".d");
+    if (!EnsureDirectory(spool)) return nullptr;
+    const char* logOption = Option("log-file", num_options, options);
+    const std::string logFile = logOption != nullptr ? logOption : spool + "/" + kAppName + ".log";
+    const char* stateOption = Option("state-file", num_options, options);
+    gStateFile = stateOption != nullptr ? stateOption : DefaultLocation("/var/lib/inkband-printer-app.state", ".state");
+
+    pappl_system_t* system =
+        papplSystemCreate(ServerOptions(Option("server-options", num_options, options)), "inkband printer app", port,
+                          "_print,_universal", spool.c_str(), logFile.c_str(), logLevel,
+                          Option("auth-service", num_options, options), /*tls_only=*/false);
+    if (system == nullptr) {
+        std::fprintf(stderr, "%s: cannot create the printing system\n", kAppName);
+        return nullptr;
+    }
+
+    // Loopback unless told otherwise: the printers are not on the network
+    // until a listen-hostname says so.
+    const char* listen = Option("listen-hostname", num_options, options);
+    if (!papplSystemAddListeners(system, listen != nullptr ? listen : "localhost")) {
+        std::fprintf(stderr, "%s: cannot listen on %s port %d\n", kAppName, listen != nullptr ? listen : "localhost", port);
+        papplSystemDelete(system);
+        return nullptr;
+    }
+    if (const char* hostname = Option("server-hostname", num_options, options)) papplSystemSetHostName(system, hostname);
+    if (const char* group = Option("admin-group", num_options, options)) papplSystemSetAdminGroup(system, group);
+
+    static pappl_version_t versions[1] = {};
+    std::snprintf(versions[0].name, sizeof(versions[0].name), "%s", kAppName);
+    std::snprintf(versions[0].sversion, sizeof(versions[0].sversion), "%s", INKBAND_VERSION);
+    std::sscanf(INKBAND_VERSION, "%hu.%hu.%hu", &versions[0].version[0], &versions[0].version[1], &versions[0].version[2]);
+    papplSystemSetVersions(system, 1, versions);
+    papplSystemSetFooterHTML(system, kFooterHtml);
+    // Browsers ask for their region's English too.
+    papplSystemAddStringsData(system, "/en.strings", "en", kEnglishStrings);
+    papplSystemAddStringsData(system, "/en-US.strings", "en-US", kEnglishStrings);
+    papplSystemAddStringsData(system, "/en-GB.strings", "en-GB", kEnglishStrings);
+    AddDocumentFilters(system);
+    if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
+    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, /*create_cb=*/nullptr,
+                                 DriverCallback, nullptr);
+
+    if (!papplSystemLoadState(system, gStateFile.c_str())) {
+        papplSystemSetDNSSDName(system, "inkband printer app");
+    }
+    papplSystemSetSaveCallback(system, SaveState, gStateFile.data());
+    return system;
+}
+
+}  // namespace inkband::printer_app

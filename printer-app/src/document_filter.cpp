@@ -1,0 +1,85 @@
+#include "document_filter.h"
+
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "document_pages.h"
+#include "raster_callbacks.h"
+#include "raster_job.h"
+
+namespace inkband::printer_app {
+namespace {
+
+// PAPPL's lengths are hundredths of a millimetre.
+host::Micrometres FromHundredths(int length) { return static_cast<host::Micrometres>(length) * 10; }
+
+PaperSpec PaperOf(const pappl_pr_options_t& options, bool document) {
+    PaperSpec spec;
+    spec.paper = {FromHundredths(options.media.size_width), FromHundredths(options.media.size_length)};
+    spec.margins = {FromHundredths(options.media.top_margin), FromHundredths(options.media.right_margin),
+                    FromHundredths(options.media.bottom_margin), FromHundredths(options.media.left_margin)};
+    spec.dpi = PrinterDpi(options.printer_resolution[0], options.printer_resolution[1]);
+    spec.fitting = document ? host::Fitting::ShrinkToFit : host::Fitting::Fit;
+    spec.copies = options.copies;
+    spec.firstPage = static_cast<int>(options.first_page);
+    spec.lastPage = options.last_page > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(options.last_page);
+    return spec;
+}
+
+bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
+    const bool pdf = std::strcmp(papplJobGetFormat(job), "application/pdf") == 0;
+    pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, true);
+    if (options == nullptr) return false;
+    bool printed = false;
+    if (StartRasterJob(job, options, device)) {
+        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOf(*options, pdf), *RasterJobOf(job),
+                                             [job] { return papplJobIsCanceled(job); });
+        papplJobSetImpressions(job, pages);
+        papplJobSetImpressionsCompleted(job, pages);
+        printed = EndRasterJob(job, options, device);
+    }
+    papplJobDeletePrintOptions(options);
+    return printed;
+}
+
+const char* TiffType(const unsigned char* header, std::size_t size, void* /*data*/) {
+    if (size >= 4 && (std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0)) {
+        return "image/tiff";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AddDocumentFilters(pappl_system_t* system) {
+    for (const char* format : {"application/pdf", "image/png", "image/jpeg", "image/tiff"}) {
+        papplSystemAddMIMEFilter(system, format, kStreamFormat, DocumentFilter, nullptr);
+    }
+    papplSystemSetMIMECallback(system, TiffType, nullptr);
+}
+
+bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
+    const int fd = open(papplJobGetFilename(job), O_RDONLY);
+    if (fd < 0) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to open the job file.");
+        return false;
+    }
+    unsigned char buffer[65536];
+    ssize_t bytes = 0;
+    bool written = true;
+    while (written && !papplJobIsCanceled(job) && (bytes = read(fd, buffer, sizeof(buffer))) > 0) {
+        written = papplDeviceWrite(device, buffer, static_cast<std::size_t>(bytes)) >= 0;
+    }
+    close(fd);
+    papplDeviceFlush(device);
+    if (!written || bytes < 0) {
+        papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+        papplJobSetMessage(job, "%s", written ? "the job file could not be read" : "the device could not be written");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace inkband::printer_app

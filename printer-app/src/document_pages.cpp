@@ -1,0 +1,78 @@
+#include "document_pages.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "inkband/readers/document.h"
+#include "layout/layout_error.h"
+#include "layout/page_geometry.h"
+#include "layout/placement.h"
+#include "layout/row_resampler.h"
+
+namespace inkband::printer_app {
+namespace {
+
+// Thrown out of the row loop when the job is cancelled.
+struct Cancelled {};
+
+void PrintPage(host::PageReader& reader, const host::PageGeometry& geometry, host::Fitting fitting, RasterJob& job,
+               const std::function<bool()>& canceled) {
+    const host::PageInfo& info = reader.Info();
+    host::Content content{{info.width, info.height}, std::nullopt};
+    if (info.dpiX > 0 && info.dpiY > 0) content.resolution = host::ContentResolution{info.dpiX, info.dpiY};
+    host::PlacementOptions options;
+    options.fitting = fitting;
+    const host::Placement placement = host::PlaceContent(geometry, content, options);
+    const bool grey = info.format == host::PixelFormat::Grey;
+    host::RowResampler resampler(placement, grey ? 1 : 3);
+    RasterPage page{geometry.page.width, geometry.page.height, geometry.resolution.x, geometry.resolution.y,
+                    grey ? RasterColour::Grey : RasterColour::Rgb};
+    if (!job.StartPage(page)) return;
+    host::ResamplePage(
+        resampler, [&reader](std::span<std::uint8_t> row) { reader.ReadRows(1, row.data()); },
+        [&job, &canceled](std::span<const std::uint8_t> row) {
+            if (canceled()) throw Cancelled{};
+            if (!job.WriteLine(row)) throw Cancelled{};
+        });
+    job.EndPage();
+}
+
+}  // namespace
+
+int PrintDocumentPages(const std::string& path, const PaperSpec& spec, RasterJob& job,
+                       const std::function<bool()>& canceled) {
+    int printed = 0;
+    try {
+        const host::PageGeometry geometry =
+            host::ComputePageGeometry(spec.paper, spec.margins, host::Resolution{spec.dpi, spec.dpi});
+        const std::unique_ptr<host::Document> document = host::OpenDocument(path);
+        const int first = std::max(spec.firstPage, 1);
+        const int last = std::min(spec.lastPage, document->PageCount());
+        host::PageOptions pageOptions;
+        pageOptions.renderDpi = spec.dpi;
+        pageOptions.cmykAsRgb = true;
+        for (int copy = 0; copy < std::max(spec.copies, 1); ++copy) {
+            for (int number = first; number <= last; ++number) {
+                if (canceled() || job.failure()) return printed;
+                const std::unique_ptr<host::PageReader> reader = document->OpenPage(number - 1, pageOptions);
+                PrintPage(*reader, geometry, spec.fitting, job, canceled);
+                if (job.failure()) return printed;
+                ++printed;
+            }
+        }
+    } catch (const Cancelled&) {
+        job.EndPageEarly();
+    } catch (const host::ReadError& error) {
+        job.Fail(FailureKind::Document, error.what());
+    } catch (const host::LayoutError& error) {
+        job.Fail(FailureKind::Document, error.what());
+    } catch (const std::exception& error) {
+        job.Fail(FailureKind::Document, error.what());
+    }
+    return printed;
+}
+
+}  // namespace inkband::printer_app

@@ -1,0 +1,36 @@
+// Documents and photos the printer app reads itself: every page read by the
+// host readers, placed on the job's paper as `inkband print` places it
+// (documents shrunk to fit the printable area, photos fitted to it, turned
+// when that shows them larger), and fed row by row into the job's raster path.
+#pragma once
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "layout/margins.h"
+#include "layout/paper_size.h"
+#include "layout/placement.h"
+#include "raster_job.h"
+
+namespace inkband::printer_app {
+
+struct PaperSpec {
+    host::PaperSize paper;
+    host::Margins margins;
+    int dpi = 600;  // square
+    host::Fitting fitting = host::Fitting::ShrinkToFit;
+    int copies = 1;
+    int firstPage = 1;  // page range, from 1, inclusive
+    int lastPage = INT_MAX;
+};
+
+// Prints the pages of the range, each copy in turn. A reader or layout
+// failure is recorded in `job` (FailureKind::Document), which ends the open
+// page cleanly; `canceled` is asked between rows and, once true, the open
+// page is ended early and no more pages are printed. Returns the pages
+// printed. Does not Finish the job.
+int PrintDocumentPages(const std::string& path, const PaperSpec& spec, RasterJob& job,
+                       const std::function<bool()>& canceled);
+
+}  // namespace inkband::printer_app

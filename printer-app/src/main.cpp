@@ -1,0 +1,22 @@
+// inkband-printer-app: an IPP Everywhere printer application whose printers
+// print through the inkband module. PAPPL's main loop provides the
+// sub-commands (server, add, delete, submit, jobs, cancel, status, shutdown,
+// drivers, devices, options, ...) and --version.
+#include <pappl/pappl.h>
+
+#include "app_system.h"
+#include "printer_driver.h"
+
+#include <cstring>
+
+#include "without_avahi.h"
+
+int main(int argc, char* argv[]) {
+    using namespace inkband::printer_app;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "devices") == 0 && !AvahiRunning()) return ListLocalDevices();
+    }
+    return papplMainloop(argc, argv, INKBAND_VERSION, kFooterHtml, DriverCount(), Drivers(),
+                         /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr, /*subcmd_cb=*/nullptr,
+                         CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
+}

@@ -1,0 +1,129 @@
+// A job's raster pages, line by line from the top, printed through the host
+// library's PrintJob: the printer app's raster callbacks and its PDF filter
+// both feed one. Pages at 300 or 600 dpi go through as they are, so that the
+// stream is the one `inkband print` makes of the same pixels; pages at any
+// other resolution, square or not, are resampled to the nearest of the two.
+//
+// A failure is recorded once and every later line is skipped. When the host
+// job can still write (bad input: a raster that ends early, a reader that
+// fails), the open page is completed with white rows and ended, so that the
+// stream holds no unterminated page; when the module refused a call or the
+// device failed, nothing more is written.
+//
+// One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "inkband/host.h"
+
+namespace inkband::host {
+class RowResampler;
+}
+
+namespace inkband::printer_app {
+
+enum class RasterColour {
+    Grey,   // 1 byte a pixel, 0 black
+    Rgb,    // 3 bytes a pixel
+    Black,  // 1 byte a pixel, 0 white (ink amount)
+};
+
+// A page as its raster header describes it.
+struct RasterPage {
+    int width = 0;
+    int height = 0;
+    int xDpi = 0;
+    int yDpi = 0;
+    RasterColour colour = RasterColour::Rgb;
+};
+
+enum class FailureKind {
+    Document,  // the document's data: corrupt, truncated, of a kind not printed
+    Mode,      // the mode selects no layout, or the page is too wide for it
+    Output,    // the module refused a call, or the device could not be written
+};
+
+struct JobFailure {
+    FailureKind kind = FailureKind::Document;
+    std::string message;
+};
+
+// Thrown by a ByteSink that could not write to the device.
+class DeviceWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The printer resolution a page of this raster resolution prints at: 300 or
+// 600, the nearest one not below the finer of the two axes (600 above it).
+int PrinterDpi(int xDpi, int yDpi);
+
+class RasterJob {
+public:
+    // `settings.resolution` is ignored: each page sets it. Writes nothing
+    // until the first page.
+    RasterJob(const host::PrintSettings& settings, host::ByteSink sink);
+    ~RasterJob();
+    RasterJob(const RasterJob&) = delete;
+    RasterJob& operator=(const RasterJob&) = delete;
+
+    // Each returns false once the job has failed (now or before).
+    bool StartPage(const RasterPage& page);
+    // One raster line of the page: width * channels bytes.
+    bool WriteLine(std::span<const std::uint8_t> line);
+    // Completes the page with white rows when fewer than its height came.
+    bool EndPage();
+    // Ends an open page as EndPage does, then ends the stream.
+    bool Finish();
+    // Ends the open page with white in place of the lines still to come,
+    // without a failure: a job cancelled mid-page.
+    void EndPageEarly();
+
+    // Records a failure found outside (a reader's error); the first one stays.
+    void Fail(FailureKind kind, const std::string& message);
+
+    const std::optional<JobFailure>& failure() const { return failure_; }
+    bool pageOpen() const { return pageOpen_; }
+    // Lines taken for the open (or last) page.
+    int linesReceived() const { return linesReceived_; }
+    int pagesPrinted() const { return pagesPrinted_; }
+
+private:
+    void OpenModuleJob(int lineWidth, int dpi);
+    void Feed(std::span<const std::uint8_t> row);
+    void FeedPrinterRow(std::span<const std::uint8_t> row);
+    void DrainResampler();
+    void CompletePage();
+    template <typename Work>
+    bool Guarded(Work&& work);
+
+    host::PrintSettings settings_;
+    host::ByteSink sink_;
+    std::unique_ptr<host::PrintJob> job_;
+    int jobLineWidth_ = 0;
+    int jobDpi_ = 0;
+    bool finished_ = false;
+
+    RasterPage page_;
+    bool pageOpen_ = false;
+    int channels_ = 3;
+    int printerWidth_ = 0;
+    int printerHeight_ = 0;
+    int linesReceived_ = 0;
+    int rowsFed_ = 0;
+    int pagesPrinted_ = 0;
+    std::unique_ptr<host::RowResampler> resampler_;
+    std::vector<std::uint8_t> converted_;
+    std::vector<std::uint8_t> printerRow_;
+
+    std::optional<JobFailure> failure_;
+};
+
+}  // namespace inkband::printer_app

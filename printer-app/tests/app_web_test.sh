@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The web pages in headless chromium (web/web_interface.mjs): status, printing
+# defaults, media, jobs, logs and adding a printer load; a default set in the
+# form reaches the printer; the test page prints into the device's folder as
+# a valid stream in the mode chosen.
+#   app_web_test.sh APP INKBAND NODE_MODULES_DIR PORT
+source "$(dirname "$0")/app_test_lib.sh"
+app_init "$1" "$2" "$4" web
+modules="$3"
+if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ] || ! command -v node >/dev/null || [ ! -d "$modules/playwright-core" ]; then
+  echo "SKIP: needs chromium, node and playwright-core in $modules (./run installs them)"
+  exit 77
+fi
+
+app_start
+"$app" add -d p1 -m inkband -v "file://$out" >/dev/null
+mkdir -p "$work/shots"
+if NODE_PATH="$modules" node "$(dirname "$0")/web/web_interface.mjs" "http://127.0.0.1:$port" /p1 \
+     "$work/shots"; then pass; else fail "the browser's checks"; fi
+
+for i in $(seq 600); do
+  [ "$(job_state p1 1)" = completed ] && break
+  sleep 0.1
+done
+if [ "$(job_state p1 1)" = completed ] && valid_stream "$out/Test Page.prn" 1; then pass; else
+  fail "the test page: $(job_state p1 1)"; ls -la "$out"; fi
+if grep -q "Job 1\] inkband-mode fine:" "$work/log"; then pass; else fail "the test page was not printed in the mode set"; fi
+
+finish

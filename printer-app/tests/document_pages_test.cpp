@@ -1,0 +1,145 @@
+// PDF pages printed by the app's own filter: placed as `inkband print`
+// places them, within the page range, and ended cleanly on a bad file or a
+// cancel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/paper_print.h"
+#include "decode/stream_decoder.h"
+#include "document_pages.h"
+#include "layout/paper_size.h"
+#include "scratch_directory.h"
+
+namespace inkband::printer_app {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A PDF of 3 x 2 inch pages, each with a filled square of its own colour.
+std::string MakePdf(int pages) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int page = 0; page < pages; ++page) {
+        const int pageObject = 3 + page * 2;
+        kids += std::to_string(pageObject) + " 0 R ";
+        const std::string content = std::to_string(page % 2) + " 0 1 rg 20 20 " + std::to_string(60 + 20 * page) +
+                                    " 100 re f";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 216 144] /Contents " +
+                          std::to_string(pageObject + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+host::PrintSettings Settings(int dpi) {
+    host::PrintSettings settings;
+    settings.codes = host::PresetCodes("normal");
+    settings.dither = host::DitherKind::Ordered;
+    settings.resolution = dpi;
+    return settings;
+}
+
+PaperSpec Paper(int dpi) {
+    PaperSpec spec;
+    spec.paper = host::ParsePaperSize("4x3in");
+    spec.margins = {2000, 3000, 2000, 3000};
+    spec.dpi = dpi;
+    return spec;
+}
+
+struct Printed {
+    Bytes stream;
+    int pages = 0;
+    std::optional<JobFailure> failure;
+};
+
+Printed Print(const std::string& path, const PaperSpec& spec, const std::function<bool()>& canceled = [] { return false; }) {
+    Printed printed;
+    RasterJob job(Settings(spec.dpi), [&](const std::uint8_t* data, std::size_t length) {
+        printed.stream.insert(printed.stream.end(), data, data + length);
+    });
+    printed.pages = PrintDocumentPages(path, spec, job, canceled);
+    job.Finish();
+    printed.failure = job.failure();
+    return printed;
+}
+
+TEST(DocumentPages, PdfPagesArePlacedAsInkbandPrintPlacesThem) {
+    host::testing::ScratchDirectory scratch;
+    const std::string pdf = scratch.File("three.pdf");
+    host::testing::WriteFile(pdf, MakePdf(3));
+    for (int dpi : {300, 600}) {
+        const Printed printed = Print(pdf, Paper(dpi));
+        EXPECT_FALSE(printed.failure);
+        EXPECT_EQ(printed.pages, 3);
+        cli::PaperOptions paper;
+        paper.paper = "4x3in";
+        paper.margins = "2mm,3mm";
+        Bytes expected;
+        cli::PrintOntoPaper({pdf}, paper, Settings(dpi),
+                            [&](const std::uint8_t* data, std::size_t length) {
+                                expected.insert(expected.end(), data, data + length);
+                            },
+                            nullptr);
+        EXPECT_EQ(printed.stream, expected) << dpi << " dpi";
+    }
+}
+
+TEST(DocumentPages, PageRangeAndCopies) {
+    host::testing::ScratchDirectory scratch;
+    const std::string pdf = scratch.File("three.pdf");
+    host::testing::WriteFile(pdf, MakePdf(3));
+    PaperSpec spec = Paper(300);
+    spec.firstPage = 2;
+    spec.lastPage = 3;
+    spec.copies = 2;
+    const Printed printed = Print(pdf, spec);
+    EXPECT_EQ(printed.pages, 4);
+    const decode::StreamDecodeResult decoded = decode::DecodeStream(printed.stream);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.pages.size(), 4u);
+}
+
+TEST(DocumentPages, NotAPdfFailsBeforeAnythingIsWritten) {
+    host::testing::ScratchDirectory scratch;
+    const std::string fake = scratch.File("fake.pdf");
+    host::testing::WriteFile(fake, "%PDF-1.4\nthis is not a PDF at all\n");
+    const Printed printed = Print(fake, Paper(300));
+    ASSERT_TRUE(printed.failure);
+    EXPECT_EQ(printed.failure->kind, FailureKind::Document);
+    EXPECT_TRUE(printed.stream.empty());
+}
+
+TEST(DocumentPages, CancelMidPageEndsThatPageAndPrintsNoMore) {
+    host::testing::ScratchDirectory scratch;
+    const std::string pdf = scratch.File("three.pdf");
+    host::testing::WriteFile(pdf, MakePdf(3));
+    int rows = 0;
+    const Printed printed = Print(pdf, Paper(300), [&rows] { return ++rows > 400; });
+    EXPECT_FALSE(printed.failure);
+    const decode::StreamDecodeResult decoded = decode::DecodeStream(printed.stream);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.pages.size(), 1u);
+    EXPECT_EQ(printed.pages, 0);
+}
+
+}  // namespace
+}  // namespace inkband::printer_app

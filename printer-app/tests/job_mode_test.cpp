@@ -1,0 +1,103 @@
+// The mode a job's attributes select: every combination a client can send
+// must select a layout, and each paper type the layout documented for it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "inkband/host_error.h"
+#include "job_mode.h"
+#include "modes/mode_presets.h"
+#include "modes/print_mode.h"
+
+namespace inkband::printer_app {
+namespace {
+
+constexpr JobQuality kQualities[] = {JobQuality::Draft, JobQuality::Normal, JobQuality::High};
+
+TEST(JobMode, EveryColourQualityAndPaperSelectsALayout) {
+    for (bool monochrome : {false, true}) {
+        for (JobQuality quality : kQualities) {
+            for (const char* media : MediaTypes()) {
+                JobChoices choices;
+                choices.monochrome = monochrome;
+                choices.quality = quality;
+                choices.mediaType = media;
+                const host::PrintSettings settings = SettingsForJob(choices);
+                const host::ModeDescription mode = host::DescribeMode(settings.codes);
+                SCOPED_TRACE(std::string(media) + (monochrome ? " monochrome " : " colour ") +
+                             host::DescribeCodes(settings.codes));
+                EXPECT_NE(mode.layout, 0);
+                if (monochrome) {
+                    EXPECT_EQ(mode.layout, 1) << "black ink only";
+                }
+            }
+        }
+    }
+}
+
+TEST(JobMode, PlainPaperQualitiesAreTheDraftNormalAndFinePresets) {
+    const std::pair<JobQuality, const char*> cases[] = {
+        {JobQuality::Draft, "draft"}, {JobQuality::Normal, "normal"}, {JobQuality::High, "fine"}};
+    for (const auto& [quality, preset] : cases) {
+        JobChoices choices;
+        choices.quality = quality;
+        EXPECT_EQ(SettingsForJob(choices).codes, host::PresetCodes(preset)) << preset;
+    }
+    JobChoices mono;
+    mono.monochrome = true;
+    EXPECT_EQ(SettingsForJob(mono).codes, host::PresetCodes("mono"));
+}
+
+TEST(JobMode, PhotoPapersSelectTheLightInkLayouts) {
+    // photographic: CMYKk; matte: CMYk as fine-k; glossy: CMYkH as fine-h.
+    const std::pair<const char*, int> cases[] = {
+        {"stationery", 3}, {"photographic", 5}, {"photographic-matte", 4}, {"photographic-glossy", 8}};
+    for (const auto& [media, layout] : cases) {
+        JobChoices choices;
+        choices.mediaType = media;
+        EXPECT_EQ(host::DescribeMode(SettingsForJob(choices).codes).layout, layout) << media;
+    }
+    JobChoices glossy;
+    glossy.mediaType = "photographic-glossy";
+    glossy.quality = JobQuality::High;
+    EXPECT_EQ(host::DescribeMode(SettingsForJob(glossy).codes).layout,
+              host::DescribeMode(host::PresetCodes("fine-h")).layout);
+}
+
+TEST(JobMode, PresetOverridesAndContentPicksTheDither) {
+    JobChoices choices;
+    choices.monochrome = true;
+    choices.mediaType = "photographic-glossy";
+    choices.mode = "levels-5";
+    EXPECT_EQ(SettingsForJob(choices).codes, host::PresetCodes("levels-5"));
+    EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Ordered);
+    choices.photo = true;
+    EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Diffusion);
+    choices.mode = "no-such-mode";
+    try {
+        SettingsForJob(choices);
+        FAIL() << "an unknown preset was accepted";
+    } catch (const host::HostError& error) {
+        EXPECT_EQ(error.code(), host::kExitBadMode);
+    }
+}
+
+// Dialogs and the web pages show the label of every value the printer offers.
+TEST(JobMode, StringsFileLabelsEveryMode) {
+    std::ifstream file(INKBAND_APP_STRINGS_FILE);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string strings = text.str();
+    ASSERT_FALSE(strings.empty());
+    EXPECT_NE(strings.find("\"inkband-mode\" = "), std::string::npos);
+    EXPECT_NE(strings.find("\"inkband-mode.auto\" = "), std::string::npos);
+    for (const host::ModePreset& preset : host::ModePresets()) {
+        EXPECT_NE(strings.find("\"inkband-mode." + std::string(preset.name) + "\" = "), std::string::npos)
+            << preset.name;
+    }
+}
+
+}  // namespace
+}  // namespace inkband::printer_app
