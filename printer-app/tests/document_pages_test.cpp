@@ -93,12 +93,16 @@ TEST(DocumentPages, PdfPagesArePlacedAsInkbandPrintPlacesThem) {
         cli::PaperOptions paper;
         paper.paper = "4x3in";
         paper.margins = "2mm,3mm";
+        std::vector<cli::PrintInput> inputs;
+        inputs.push_back(cli::OpenPrintInput(pdf));
+        const cli::PaperJob plan = cli::PlanPaperJob(std::move(inputs), paper, cli::PageSelection(), dpi);
         Bytes expected;
-        cli::PrintOntoPaper({pdf}, paper, Settings(dpi),
-                            [&](const std::uint8_t* data, std::size_t length) {
-                                expected.insert(expected.end(), data, data + length);
-                            },
-                            nullptr);
+        host::PrintJob job(Settings(dpi), plan.geometry.page.width,
+                           [&](const std::uint8_t* data, std::size_t length) {
+                               expected.insert(expected.end(), data, data + length);
+                           });
+        cli::PrintPaperPages(plan, paper, dpi, &job);
+        job.Finish();
         EXPECT_EQ(printed.stream, expected) << dpi << " dpi";
     }
 }
