@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <vector>
 
 #include "print/halftone.h"
+#include "print/ink_model.h"
 
 namespace inkband::host::testing {
 namespace {
@@ -16,10 +18,10 @@ struct HalftoneCase {
 class Halftone : public ::testing::TestWithParam<HalftoneCase> {
 protected:
     // Mean level of a flat field, as a fraction of the top level.
-    double MeanOfFlatField(float coverage, std::vector<std::uint8_t>* all = nullptr) {
+    double MeanOfFlatField(double coverage, std::vector<std::uint8_t>* all = nullptr) {
         constexpr int kSize = 64;
         PlaneHalftoner halftoner(GetParam().kind, GetParam().levels, kSize);
-        const std::vector<float> row(kSize, coverage);
+        const std::vector<std::uint16_t> row(kSize, static_cast<std::uint16_t>(std::lround(coverage * kFullCoverage)));
         std::vector<std::uint8_t> levels(kSize);
         long sum = 0;
         for (int y = 0; y < kSize; ++y) {
@@ -33,14 +35,14 @@ protected:
 
 TEST_P(Halftone, PaperAndSolidStayExact) {
     std::vector<std::uint8_t> levels;
-    EXPECT_EQ(MeanOfFlatField(0.0F, &levels), 0.0);
+    EXPECT_EQ(MeanOfFlatField(0.0, &levels), 0.0);
     levels.clear();
-    MeanOfFlatField(1.0F, &levels);
+    MeanOfFlatField(1.0, &levels);
     for (const std::uint8_t level : levels) ASSERT_EQ(level, GetParam().levels - 1);
 }
 
 TEST_P(Halftone, FlatFieldAveragesToItsCoverage) {
-    for (const float coverage : {0.1F, 0.3F, 0.5F, 0.77F}) {
+    for (const double coverage : {0.1, 0.3, 0.5, 0.77}) {
         std::vector<std::uint8_t> levels;
         EXPECT_NEAR(MeanOfFlatField(coverage, &levels), coverage, 0.02) << coverage;
         for (const std::uint8_t level : levels) ASSERT_LT(level, GetParam().levels);

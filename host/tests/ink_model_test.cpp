@@ -24,7 +24,7 @@ TEST(InkRoles, RankPlanesDarkestFirstWithinTheirChannel) {
 }
 
 // The tiers of a channel always add up to its amount, and at full amount only
-// the darkest plane prints.
+// the darkest plane prints: in the model, and in the tables made from it.
 TEST(InkRoles, TiersShareTheAmountWithoutLoss) {
     for (int tiers = 1; tiers <= 4; ++tiers) {
         for (int step = 0; step <= 20; ++step) {
@@ -42,33 +42,105 @@ TEST(InkRoles, TiersShareTheAmountWithoutLoss) {
             }
             EXPECT_NEAR(sum, amount, 1e-9) << tiers << " tiers at " << amount;
         }
+        std::vector<TierTable> tables;
+        for (int tier = 0; tier < tiers; ++tier) tables.push_back(MakeTierTable({InkChannel::Black, tier, tiers}));
+        for (std::size_t amount = 0; amount < 256; ++amount) {
+            double sum = 0;
+            for (int tier = 0; tier < tiers; ++tier) {
+                const std::uint16_t coverage = tables[static_cast<std::size_t>(tier)][amount];
+                ASSERT_LE(coverage, kFullCoverage);
+                if (amount == 0) {
+                    EXPECT_EQ(coverage, 0);
+                }
+                if (amount == 255) {
+                    EXPECT_EQ(coverage, tier == tiers - 1 ? kFullCoverage : 0);
+                }
+                sum += static_cast<double>(coverage) * (tier + 1) / tiers;
+            }
+            EXPECT_NEAR(sum, static_cast<double>(amount) * kFullCoverage / 255.0, tiers) << tiers << " tiers at " << amount;
+        }
     }
 }
 
 TEST(Separation, MovesGreyToBlackOnlyWhenTheLayoutHasBlack) {
-    const ChannelAmounts withBlack = SeparatePixel(64, 128, 255, true);
-    EXPECT_DOUBLE_EQ(withBlack.black, 0.0);
-    const ChannelAmounts grey = SeparatePixel(51, 51, 51, true);
-    EXPECT_NEAR(grey.black, 0.8, 1e-9);
-    EXPECT_NEAR(grey.cyan + grey.magenta + grey.yellow, 0.0, 1e-9);
-    const ChannelAmounts noBlack = SeparatePixel(51, 51, 51, false);
-    EXPECT_NEAR(noBlack.cyan, 0.8, 1e-9);
-    EXPECT_EQ(noBlack.black, 0.0);
+    struct Case {
+        std::uint8_t rgb[3];
+        bool hasBlack;
+        ChannelAmounts expected;
+    };
+    const Case cases[] = {
+        {{64, 128, 255}, true, {191, 127, 0, 0}},
+        {{51, 51, 51}, true, {0, 0, 0, 204}},
+        {{51, 51, 51}, false, {204, 204, 204, 0}},
+        {{200, 90, 30}, true, {0, 110, 170, 55}},
+    };
+    for (const Case& test : cases) {
+        const ChannelAmounts amounts = SeparatePixel(test.rgb[0], test.rgb[1], test.rgb[2], test.hasBlack);
+        EXPECT_EQ(amounts.cyan, test.expected.cyan);
+        EXPECT_EQ(amounts.magenta, test.expected.magenta);
+        EXPECT_EQ(amounts.yellow, test.expected.yellow);
+        EXPECT_EQ(amounts.black, test.expected.black);
+    }
 }
 
+// A row separated and rendered back (at 256 levels a plane, so that the
+// levels barely round) gives its colours back, with and without black and
+// with tiered planes; grey rows separate as their RGB equals.
 TEST(Separation, RenderingTheCoverageGivesTheColourBack) {
-    for (const char* letters : {"CMYK", "CMYkH", "CMYKk", "CMY"}) {
+    const std::vector<std::uint8_t> rgb = {200, 90, 30, /**/ 0, 0, 0, /**/ 255, 255, 255, /**/ 17, 240, 128, /**/ 99, 99, 99};
+    const std::vector<std::uint8_t> grey = {99};
+    constexpr int kPixels = 5;
+    for (const char* letters : {"CMYK", "CMYkH", "CMYKk", "CMY", "CcMmYKkH"}) {
+        SCOPED_TRACE(letters);
         const Separator separator(Letters(letters));
-        const std::uint8_t pixel[3] = {200, 90, 30};
-        std::vector<std::vector<float>> coverage;
-        separator.SeparateRow(pixel, 1, coverage);
-        std::vector<double> planes;
-        for (const auto& plane : coverage) planes.push_back(plane[0]);
+        const std::size_t planes = separator.roles().size();
+        std::vector<std::vector<std::uint8_t>> levels(planes, std::vector<std::uint8_t>(kPixels));
+        std::vector<const std::uint8_t*> planeRows;
+        for (std::size_t plane = 0; plane < planes; ++plane) {
+            std::vector<std::uint16_t> coverage(kPixels);
+            separator.SeparateRgbRow(plane, rgb.data(), kPixels, coverage.data());
+            std::uint16_t greyCoverage = 0;
+            separator.SeparateGreyRow(plane, grey.data(), 1, &greyCoverage);
+            EXPECT_EQ(greyCoverage, coverage[4]);
+            for (int x = 0; x < kPixels; ++x) {
+                levels[plane][static_cast<std::size_t>(x)] =
+                    static_cast<std::uint8_t>((coverage[static_cast<std::size_t>(x)] * 255 + kFullCoverage / 2) / kFullCoverage);
+            }
+            planeRows.push_back(levels[plane].data());
+        }
+        InkRenderer renderer(separator.roles(), std::vector<int>(planes, 256));
+        std::vector<std::uint8_t> back(rgb.size());
+        renderer.RenderRow(planeRows.data(), kPixels, back.data());
+        for (std::size_t i = 0; i < rgb.size(); ++i) EXPECT_NEAR(back[i], rgb[i], 1) << "byte " << i;
+    }
+}
+
+// Levels count level / (levels - 1) of a plane's strength; past the top
+// they count as full; several channels absorb together.
+TEST(InkRendering, LevelsInkTheirShareOfThePlane) {
+    const std::vector<InkRole> roles = InkRolesOf(Letters("CKk"));  // C alone; K darker than k
+    InkRenderer renderer(roles, {3, 2, 5});
+    struct Case {
+        std::uint8_t c, k, lightK;
         std::uint8_t rgb[3];
-        RenderInk(separator.roles(), planes.data(), rgb);
-        EXPECT_NEAR(rgb[0], 200, 1) << letters;
-        EXPECT_NEAR(rgb[1], 90, 1) << letters;
-        EXPECT_NEAR(rgb[2], 30, 1) << letters;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {255, 255, 255}},
+        {2, 0, 0, {0, 255, 255}},
+        {1, 0, 0, {128, 255, 255}},      // 127.5 rounds up
+        {0, 0, 4, {128, 128, 128}},      // the light black at full is half black
+        {0, 0, 2, {191, 191, 191}},      // 255 * (1 - 1/4) = 191.25
+        {0, 1, 0, {0, 0, 0}},
+        {9, 0, 0, {0, 255, 255}},        // past the top
+        {1, 0, 4, {0, 128, 128}},
+    };
+    for (const Case& test : cases) {
+        const std::uint8_t* rows[3] = {&test.c, &test.k, &test.lightK};
+        std::uint8_t rgb[3] = {};
+        renderer.RenderRow(rows, 1, rgb);
+        EXPECT_EQ(rgb[0], test.rgb[0]) << int{test.c} << " " << int{test.k} << " " << int{test.lightK};
+        EXPECT_EQ(rgb[1], test.rgb[1]);
+        EXPECT_EQ(rgb[2], test.rgb[2]);
     }
 }
 

@@ -130,6 +130,48 @@ TEST(StreamingJob, ObserverSeesEveryPlaneRowAndThePagesShareOfTheStream) {
     EXPECT_EQ(decoded.pages.size(), 2U);
 }
 
+// Worker threads build rows ahead of the module, a batch at a time: the
+// stream and what the observer sees are those of one thread, for either
+// dither, with grey and colour pages of several batches and a page shorter
+// than one.
+TEST(ThreadedJob, WritesWhatOneThreadWrites) {
+    struct Run {
+        Stream stream;
+        std::vector<std::string> events;
+    };
+    const RgbImage colour = MakeTestPage(157, 151, 7);
+    const GreyPage grey = MakeGreyPage(120, 70, 8);
+    const RgbImage small = MakeTestPage(31, 5, 9);
+    for (const DitherKind dither : {DitherKind::Diffusion, DitherKind::Ordered}) {
+        for (const char* preset : {"fine-h", "levels-10"}) {
+            SCOPED_TRACE(std::string(preset) + (dither == DitherKind::Ordered ? ", ordered" : ", diffusion"));
+            const auto print = [&](int threads) {
+                PrintSettings settings = SettingsOf(preset);
+                settings.dither = dither;
+                settings.threads = threads;
+                Run run;
+                HookRecorder recorder(run.stream);
+                PrintJob job(settings, 157, AppendTo(run.stream), &recorder);
+                job.BeginPage(colour.width, colour.height);
+                FeedRgbRows(job, colour);
+                job.EndPage();
+                FeedGreyPage(job, grey);
+                job.BeginPage(small.width, small.height);
+                FeedRgbRows(job, small);
+                job.EndPage();
+                job.Finish();
+                run.events = recorder.events;
+                return run;
+            };
+            const Run one = print(1);
+            const Run four = print(4);
+            ASSERT_FALSE(one.stream.empty());
+            EXPECT_TRUE(one.stream == four.stream) << "the streams differ";
+            EXPECT_EQ(one.events, four.events);
+        }
+    }
+}
+
 void ExpectHostError(const std::function<void()>& action, ExitCode kind, const std::string& message) {
     try {
         action();
@@ -288,6 +330,52 @@ TEST(StreamingJobErrors, AFailedCallLeavesTheJobOnlyToDestroy) {
         EXPECT_STREQ(error.what(), "disk full");
     }
     EXPECT_THROW(unwritable.Finish(), HostError);
+}
+
+// A job whose workers are still building rows when a row fails: the error
+// reaches the caller from a later call, the job is over, and destroying it
+// waits for the workers (no hang, nothing left behind under ASan).
+TEST(ThreadedJobErrors, ARowFailingMidPageEndsTheJobCleanly) {
+    const RgbImage page = MakeTestPage(64, 200, 3);
+    PrintSettings settings = SettingsOf("fine");
+    settings.threads = 4;
+
+    // The writer fails once the page is under way.
+    std::size_t written = 0;
+    PrintJob unwritable(settings, 64, [&written](const std::uint8_t*, std::size_t length) {
+        written += length;
+        if (written > 500) throw std::runtime_error("disk full");
+    });
+    unwritable.BeginPage(page.width, page.height);
+    int fed = 0;
+    try {
+        for (; fed < page.height; ++fed) unwritable.FeedRgbRow({page.Row(fed), static_cast<std::size_t>(page.width) * 3});
+        ADD_FAILURE() << "the page was written whole";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "disk full");
+    }
+    EXPECT_LT(fed, page.height);
+    ExpectHostError([&] { unwritable.FeedRgbRow({page.Row(0), static_cast<std::size_t>(page.width) * 3}); },
+                    kExitFailure, "FeedRgbRow after a failed call");
+
+    // The module refuses the first row; the error names it, from whichever
+    // call sends it.
+    PrintSettings variant = settings;
+    variant.variant = true;
+    PrintJob refused(variant, 64, IgnoreStream);
+    refused.BeginPage(page.width, page.height);
+    ExpectHostError(
+        [&] {
+            for (int y = 0; y < page.height; ++y) refused.FeedRgbRow({page.Row(y), static_cast<std::size_t>(page.width) * 3});
+        },
+        kExitModuleError, "the module refused OutputProduceTwo for row 0 of page 1");
+
+    // A job dropped with rows in flight.
+    {
+        PrintJob dropped(settings, 64, IgnoreStream);
+        dropped.BeginPage(page.width, page.height);
+        for (int y = 0; y < 70; ++y) dropped.FeedRgbRow({page.Row(y), static_cast<std::size_t>(page.width) * 3});
+    }
 }
 
 }  // namespace

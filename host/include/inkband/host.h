@@ -42,7 +42,15 @@
  * destroyed (every further call but the destructor throws kExitFailure).
  *
  * Threads: a job is used by one thread at a time; separate jobs share
- * nothing and may run on separate threads.
+ * nothing and may run on separate threads. With PrintSettings::threads other
+ * than 1 a job has worker threads of its own that separate and halftone rows
+ * a batch ahead of the module: a row's segments are then written during a
+ * later FeedRgbRow or FeedGreyRow call of the same page, at the latest the
+ * one that feeds the page's last row, and an error about a row (which names
+ * that row) may come from such a later call. The module is still driven, the
+ * writer called and the observer told on the caller's thread, in row order,
+ * and the stream is byte for byte the one a single thread writes. An error
+ * in a worker reaches the caller as it was thrown.
  */
 #pragma once
 
@@ -122,7 +130,7 @@ public:
     // Feeds the page's next row, from the top: `rgb` holds width * 3 bytes,
     // red, green and blue of each pixel, 0 the darkest. The bytes are read
     // during the call only. The row's segments, if the module gives any, are
-    // written before the call returns.
+    // written before the call returns (with one thread; see Threads above).
     // Throws HostError: kExitFailure (no page open, a span of another
     // length, or all `height` rows already fed), kExitModuleError
     // (OutputProduceTwo or OutputComplete refused), and what the writer

@@ -31,6 +31,11 @@ struct PrintSettings {
     int resolution = 600;  // 300: 8 rows per band, 600: 16, otherwise 1
     bool variant = false;  // the setup block's variant flag; a variant job takes no rows
     DitherKind dither = DitherKind::Diffusion;
+    // Threads that separate and halftone rows, each plane on one thread at a
+    // time: 1 does everything on the caller's thread as rows are fed; 0 (or
+    // less) takes one per core. The stream is the same for any count; see
+    // inkband/host.h for when rows are written with more than one.
+    int threads = 1;
 };
 
 // The codes of a preset, a named mode such as "normal" or "fine"; there is

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "image/png_file.h"
 #include "image/pnm_reader.h"
@@ -16,21 +15,18 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 
 }  // namespace
 
-RgbImage ReadImage(const std::string& path) {
+std::unique_ptr<ImageRows> OpenImageRows(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HostError(kExitIo, "cannot open image '" + path + "': " + std::strerror(errno));
     std::uint8_t head[8] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
     const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof head) == 0) return ReadPng(path);
-    if (HasPnmSignature(head, got)) {
-        in.clear();  // a file shorter than the PNG signature ended the read above
-        in.seekg(0);
-        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        return DecodePnm(file, path);
-    }
+    if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof head) == 0) return OpenPngRows(path);
+    if (HasPnmSignature(head, got)) return OpenPnmRows(path);
     if (got == 0) throw HostError(kExitEmpty, "image '" + path + "' is empty");
     throw HostError(kExitUnsupported, "unsupported image format in '" + path + "': only PNG and PNM (P1 to P6) are read");
 }
+
+RgbImage ReadImage(const std::string& path) { return ReadAllRows(*OpenImageRows(path)); }
 
 }  // namespace inkband::host

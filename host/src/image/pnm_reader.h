@@ -1,23 +1,25 @@
-// Netpbm images: P1 to P6, plain and raw, any maxval up to 65535.
+// Netpbm images: P1 to P6, plain and raw, any maxval up to 65535, read a
+// row at a time from the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "image/rgb_image.h"
+#include "image/image_rows.h"
 
 namespace inkband::host {
 
 // Whether the file's first bytes are those of a PNM image (P1 to P6).
 bool HasPnmSignature(const std::uint8_t* head, std::size_t size);
 
-// Decodes a whole PNM file held in memory; `name` is used in messages.
-// Throws HostError: kExitTruncated (the file ends in the header or the
-// samples), kExitEmpty (a side of 0), kExitTooLarge (beyond
-// IsSupportedImageSize, refused before the pixels are allocated),
-// kExitBadImage (anything else damaged).
-RgbImage DecodePnm(const std::vector<std::uint8_t>& file, const std::string& name);
+// Opens the file and reads its header; rows are decoded as they are read.
+// Throws HostError: kExitIo (the file cannot be opened), kExitUnsupported
+// (not PNM), kExitTruncated (the file ends in the header or, from ReadRow,
+// in the samples), kExitEmpty (a side of 0), kExitTooLarge (beyond
+// IsSupportedImageSize, refused before any row is read), kExitBadImage
+// (anything else damaged, in the header or, from ReadRow, in the samples).
+std::unique_ptr<ImageRows> OpenPnmRows(const std::string& path);
 
 }  // namespace inkband::host

@@ -1,7 +1,7 @@
 #include "inspect/plane_reconstruction.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <utility>
 
 namespace inkband::host {
@@ -10,53 +10,92 @@ namespace {
 constexpr int kPackedPixelsPerByte = 5;
 constexpr int kLargestPackedByte = 242;  // 2 2 2 2 2 in base 3
 
+// The five three-level pixels of each packed byte, the first pixel the most
+// significant base-3 digit; bytes no five levels make read as 0.
+using PackedDigits = std::array<std::array<std::uint8_t, kPackedPixelsPerByte>, 256>;
+constexpr PackedDigits MakePackedDigits() {
+    PackedDigits digits{};
+    for (int byte = 0; byte <= kLargestPackedByte; ++byte) {
+        int value = byte;
+        for (int digit = kPackedPixelsPerByte - 1; digit >= 0; --digit) {
+            digits[static_cast<std::size_t>(byte)][static_cast<std::size_t>(digit)] = static_cast<std::uint8_t>(value % 3);
+            value /= 3;
+        }
+    }
+    return digits;
+}
+constexpr PackedDigits kPackedDigits = MakePackedDigits();
+
 const decode::PlaneRows* RowsOf(const decode::DecodedPage& page, std::uint8_t letter) {
     const auto found = page.planes.find(letter);
     return found == page.planes.end() ? nullptr : &found->second;
+}
+
+int PixelsPerByte(const OutputPlane& plane) { return plane.packed ? kPackedPixelsPerByte : 8 / plane.bits; }
+
+// Unpacks whole bytes from `bytes` into at most `count` pixels at `out`.
+void UnpackInto(const std::uint8_t* bytes, std::size_t byteCount, const OutputPlane& plane, std::uint8_t* out,
+                std::size_t count) {
+    const auto perByte = static_cast<std::size_t>(PixelsPerByte(plane));
+    const std::size_t whole = std::min(byteCount, count / perByte);
+    if (plane.packed) {
+        for (std::size_t i = 0; i < whole; ++i) std::copy_n(kPackedDigits[bytes[i]].begin(), perByte, out + i * perByte);
+    } else {
+        const int bits = plane.bits;
+        const unsigned mask = (1U << bits) - 1;
+        for (std::size_t i = 0; i < whole; ++i) {
+            const unsigned byte = bytes[i];
+            for (std::size_t k = 0; k < perByte; ++k) {
+                out[i * perByte + k] = static_cast<std::uint8_t>((byte >> (8 - bits * static_cast<int>(k + 1))) & mask);
+            }
+        }
+    }
+    if (whole < byteCount && whole * perByte < count) {
+        std::array<std::uint8_t, 8> last{};
+        UnpackInto(bytes + whole, 1, plane, last.data(), perByte);
+        std::copy_n(last.begin(), count - whole * perByte, out + whole * perByte);
+    }
+}
+
+std::size_t InvalidPackedBytes(const std::vector<std::uint8_t>& bytes) {
+    return static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte > kLargestPackedByte; }));
+}
+
+// One past the last pixel with a non-zero value, 0 for none.
+int InkedWidth(const std::vector<std::uint8_t>& bytes, const OutputPlane& plane) {
+    const auto inked = std::find_if(bytes.rbegin(), bytes.rend(), [&plane](std::uint8_t byte) {
+        return byte != 0 && !(plane.packed && byte > kLargestPackedByte);
+    });
+    if (inked == bytes.rend()) return 0;
+    const std::size_t index = static_cast<std::size_t>(bytes.rend() - inked) - 1;
+    const int perByte = PixelsPerByte(plane);
+    std::array<std::uint8_t, 8> pixels{};
+    UnpackInto(&bytes[index], 1, plane, pixels.data(), static_cast<std::size_t>(perByte));
+    int last = perByte - 1;
+    while (pixels[static_cast<std::size_t>(last)] == 0) --last;
+    return static_cast<int>(index) * perByte + last + 1;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> UnpackRow(const std::vector<std::uint8_t>& bytes, const OutputPlane& plane,
                                     std::size_t& invalidBytes) {
-    std::vector<std::uint8_t> pixels;
-    if (plane.packed) {
-        pixels.resize(bytes.size() * kPackedPixelsPerByte);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            int value = bytes[i];
-            if (value > kLargestPackedByte) {
-                ++invalidBytes;
-                value = 0;
-            }
-            // The first pixel of the five is the most significant base-3 digit.
-            for (int digit = kPackedPixelsPerByte - 1; digit >= 0; --digit) {
-                pixels[i * kPackedPixelsPerByte + static_cast<std::size_t>(digit)] = static_cast<std::uint8_t>(value % 3);
-                value /= 3;
-            }
-        }
-        return pixels;
-    }
-    const int perByte = 8 / plane.bits;
-    const int mask = (1 << plane.bits) - 1;
-    pixels.resize(bytes.size() * static_cast<std::size_t>(perByte));
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-        const int shift = 8 - plane.bits * (static_cast<int>(p % static_cast<std::size_t>(perByte)) + 1);
-        pixels[p] = static_cast<std::uint8_t>((bytes[p / static_cast<std::size_t>(perByte)] >> shift) & mask);
-    }
+    if (plane.packed) invalidBytes += InvalidPackedBytes(bytes);
+    std::vector<std::uint8_t> pixels(bytes.size() * static_cast<std::size_t>(PixelsPerByte(plane)));
+    UnpackInto(bytes.data(), bytes.size(), plane, pixels.data(), pixels.size());
     return pixels;
 }
 
 InkExtent PageInkExtent(const decode::DecodedPage& page, const ModeDescription& mode) {
     InkExtent extent;
-    std::size_t ignored = 0;
     for (const OutputPlane& plane : mode.outputs) {
         const decode::PlaneRows* rows = RowsOf(page, plane.letter);
         if (rows == nullptr) continue;
         for (const auto& [row, bytes] : *rows) {
-            const std::vector<std::uint8_t> pixels = UnpackRow(bytes, plane, ignored);
-            const auto last = std::find_if(pixels.rbegin(), pixels.rend(), [](std::uint8_t v) { return v != 0; });
-            if (last == pixels.rend()) continue;
-            extent.width = std::max(extent.width, static_cast<int>(pixels.rend() - last));
+            const int width = InkedWidth(bytes, plane);
+            if (width == 0) continue;
+            extent.width = std::max(extent.width, width);
             extent.height = std::max(extent.height, static_cast<int>(row) + 1);
         }
     }
@@ -67,12 +106,9 @@ LevelImage OutputPlaneValues(const decode::DecodedPage& page, const OutputPlane&
     LevelImage image(width, height);
     const decode::PlaneRows* rows = RowsOf(page, plane.letter);
     if (rows == nullptr) return image;
-    std::size_t ignored = 0;
     for (const auto& [row, bytes] : *rows) {
         if (row < 0 || row >= height) continue;
-        const std::vector<std::uint8_t> pixels = UnpackRow(bytes, plane, ignored);
-        const int count = std::min(width, static_cast<int>(pixels.size()));
-        std::copy_n(pixels.begin(), count, image.values.begin() + static_cast<std::ptrdiff_t>(row) * width);
+        UnpackInto(bytes.data(), bytes.size(), plane, &image.At(0, static_cast<int>(row)), static_cast<std::size_t>(width));
     }
     return image;
 }
@@ -86,8 +122,8 @@ ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDes
     }
     for (const OutputPlane& plane : mode.outputs) {
         const decode::PlaneRows* rows = RowsOf(page, plane.letter);
-        if (rows == nullptr) continue;
-        for (const auto& entry : *rows) UnpackRow(entry.second, plane, result.invalidPackedBytes);
+        if (rows == nullptr || !plane.packed) continue;
+        for (const auto& entry : *rows) result.invalidPackedBytes += InvalidPackedBytes(entry.second);
     }
 
     if (!mode.split) {
@@ -97,24 +133,26 @@ ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDes
 
     // Each input plane feeds two output planes; its level is the one whose
     // pair of codes the two planes carry.
+    constexpr int kNoLevel = 0xFF;
     for (std::size_t i = 0; i < mode.inputs.size(); ++i) {
         const OutputPlane& first = mode.outputs[i];
         const OutputPlane& second = mode.outputs[i + mode.inputs.size()];
-        std::map<std::pair<int, int>, std::uint8_t> levelOf;
+        const int secondCodes = 1 << second.bits;
+        std::vector<std::uint8_t> levelOf(static_cast<std::size_t>((1 << first.bits) * secondCodes), kNoLevel);
         for (int level = static_cast<int>(std::min(first.levelCodes.size(), second.levelCodes.size())) - 1; level >= 0; --level) {
             const int a = first.levelCodes[static_cast<std::size_t>(level)] & ((1 << first.bits) - 1);
             const int b = second.levelCodes[static_cast<std::size_t>(level)] & ((1 << second.bits) - 1);
-            levelOf[{a, b}] = static_cast<std::uint8_t>(level);  // the lowest level wins a shared pair
+            levelOf[static_cast<std::size_t>(a * secondCodes + b)] = static_cast<std::uint8_t>(level);  // the lowest level wins a shared pair
         }
         const LevelImage a = OutputPlaneValues(page, first, width, height);
         const LevelImage b = OutputPlaneValues(page, second, width, height);
         LevelImage levels(width, height);
         for (std::size_t p = 0; p < levels.values.size(); ++p) {
-            const auto found = levelOf.find({a.values[p], b.values[p]});
-            if (found == levelOf.end()) {
+            const std::uint8_t level = levelOf[static_cast<std::size_t>(a.values[p] * secondCodes + b.values[p])];
+            if (level == kNoLevel) {
                 ++result.unmatchedCodePairs;
             } else {
-                levels.values[p] = found->second;
+                levels.values[p] = level;
             }
         }
         result.inputs.push_back(std::move(levels));

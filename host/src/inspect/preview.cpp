@@ -1,42 +1,51 @@
 #include "inspect/preview.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "print/ink_model.h"
 
 namespace inkband::host {
 
-PreviewImage RenderColourPreview(const ReconstructedPage& page, const ModeDescription& mode) {
-    PreviewImage preview;
+Preview ColourPreview(const ReconstructedPage& page, const ModeDescription& mode) {
+    Preview preview;
     if (page.inputs.empty()) return preview;
     preview.width = page.inputs.front().width;
     preview.height = page.inputs.front().height;
-    preview.pixels.resize(static_cast<std::size_t>(preview.width) * static_cast<std::size_t>(preview.height) * 3);
-
-    const std::vector<InkRole> roles = InkRolesOf(InputLetters(mode));
-    std::vector<double> coverage(mode.inputs.size());
-    for (std::size_t p = 0; p < page.inputs.front().values.size(); ++p) {
-        for (std::size_t i = 0; i < mode.inputs.size(); ++i) {
-            const int maxLevel = std::max(mode.inputs[i].levels - 1, 1);
-            coverage[i] = static_cast<double>(page.inputs[i].values[p]) / maxLevel;
+    std::vector<int> levels;
+    for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
+    auto renderer = std::make_shared<InkRenderer>(InkRolesOf(InputLetters(mode)), levels);
+    const std::size_t planes = std::min(page.inputs.size(), mode.inputs.size());
+    preview.renderRow = [&page, renderer, planes, width = preview.width](int y, std::uint8_t* row) {
+        std::vector<const std::uint8_t*> planeRows(planes);
+        for (std::size_t i = 0; i < planes; ++i) {
+            planeRows[i] = page.inputs[i].values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         }
-        RenderInk(roles, coverage.data(), &preview.pixels[p * 3]);
-    }
+        renderer->RenderRow(planeRows.data(), width, row);
+    };
     return preview;
 }
 
-PreviewImage RenderPlanePreview(const LevelImage& values, int maxValue) {
-    PreviewImage preview;
+Preview PlanePreview(const LevelImage& values, int maxValue) {
+    Preview preview;
     preview.width = values.width;
     preview.height = values.height;
     preview.channels = 1;
-    preview.pixels.resize(values.values.size());
-    const int top = std::max(maxValue, 1);
-    for (std::size_t p = 0; p < values.values.size(); ++p) {
-        const double ink = std::min(1.0, static_cast<double>(values.values[p]) / top);
-        preview.pixels[p] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - ink)));
+    // One entry per value: 255 for paper down to 0 for full ink.
+    const double top = std::max(maxValue, 1);
+    std::array<std::uint8_t, 256> grey{};
+    for (std::size_t value = 0; value < grey.size(); ++value) {
+        const double ink = std::min(1.0, static_cast<double>(value) / top);
+        grey[value] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - ink)));
     }
+    preview.renderRow = [&values, grey](int y, std::uint8_t* row) {
+        const auto width = static_cast<std::size_t>(values.width);
+        const std::uint8_t* in = values.values.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) row[x] = grey[in[x]];
+    };
     return preview;
 }
 

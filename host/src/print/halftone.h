@@ -1,6 +1,8 @@
-// Turns a plane's coverage (0 to 1) into pixel levels 0 .. levels - 1.
+// Turns a plane's coverage (0 to kFullCoverage) into pixel levels
+// 0 .. levels - 1, in integers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,18 +20,23 @@ class PlaneHalftoner {
 public:
     PlaneHalftoner(DitherKind kind, int levels, int width);
 
-    // Coverage 0 stays level 0 and coverage 1 becomes levels - 1 everywhere.
-    void HalftoneRow(int y, const float* coverage, std::uint8_t* levels);
+    // Coverage 0 stays level 0 and kFullCoverage becomes levels - 1
+    // everywhere.
+    void HalftoneRow(int y, const std::uint16_t* coverage, std::uint8_t* levels);
 
 private:
-    void DiffuseRow(int y, const float* coverage, std::uint8_t* levels);
-    void OrderedRow(int y, const float* coverage, std::uint8_t* levels) const;
+    void DiffuseRow(int y, const std::uint16_t* coverage, std::uint8_t* levels);
+    void OrderedRow(int y, const std::uint16_t* coverage, std::uint8_t* levels) const;
 
     DitherKind kind_;
     int maxLevel_;
     int width_;
-    std::vector<float> error_;      // for this row, indexed x + 1
-    std::vector<float> nextError_;  // for the row below
+    // Error carried into the next row, in 1 / kFullCoverage of a level,
+    // indexed x + 1 (one spare cell at either end); rewritten in place as
+    // the row is worked through.
+    std::vector<std::int32_t> error_;
+    // The 8 x 8 thresholds in 1 / kFullCoverage of a level.
+    std::array<std::array<std::int32_t, 8>, 8> thresholds_{};
 };
 
 }  // namespace inkband::host

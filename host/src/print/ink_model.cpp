@@ -1,7 +1,6 @@
 #include "print/ink_model.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -20,6 +19,13 @@ int DarknessRank(std::uint8_t letter) {
 }
 
 double Clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
+
+// Runs `amountOf(x)` through the table for each pixel; the amount function
+// is known at compile time so that the loop has no branch per pixel.
+template <typename AmountOf>
+void LookUpRow(const TierTable& table, int width, std::uint16_t* coverage, AmountOf amountOf) {
+    for (int x = 0; x < width; ++x) coverage[x] = table[static_cast<std::size_t>(amountOf(x))];
+}
 
 }  // namespace
 
@@ -51,7 +57,7 @@ std::vector<InkRole> InkRolesOf(const std::vector<std::uint8_t>& letters) {
     return roles;
 }
 
-double ChannelAmounts::Of(InkChannel channel) const {
+int ChannelAmounts::Of(InkChannel channel) const {
     switch (channel) {
         case InkChannel::Cyan: return cyan;
         case InkChannel::Magenta: return magenta;
@@ -63,9 +69,9 @@ double ChannelAmounts::Of(InkChannel channel) const {
 
 ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool hasBlack) {
     ChannelAmounts amounts;
-    amounts.cyan = 1.0 - red / 255.0;
-    amounts.magenta = 1.0 - green / 255.0;
-    amounts.yellow = 1.0 - blue / 255.0;
+    amounts.cyan = 255 - red;
+    amounts.magenta = 255 - green;
+    amounts.yellow = 255 - blue;
     if (hasBlack) {
         amounts.black = std::min({amounts.cyan, amounts.magenta, amounts.yellow});
         amounts.cyan -= amounts.black;
@@ -82,30 +88,150 @@ double TierCoverage(const InkRole& role, double amount) {
     return rising - Clamp01(t - role.tier - 1);
 }
 
+TierTable MakeTierTable(const InkRole& role) {
+    TierTable table{};
+    for (std::size_t amount = 0; amount < table.size(); ++amount) {
+        const double coverage = TierCoverage(role, static_cast<double>(amount) / 255.0);
+        table[amount] = static_cast<std::uint16_t>(std::lround(coverage * kFullCoverage));
+    }
+    return table;
+}
+
 Separator::Separator(const std::vector<std::uint8_t>& letters) : roles_(InkRolesOf(letters)) {
     hasBlack_ = std::any_of(roles_.begin(), roles_.end(), [](const InkRole& role) { return role.channel == InkChannel::Black; });
+    for (const InkRole& role : roles_) tables_.push_back(MakeTierTable(role));
 }
 
-void Separator::SeparateRow(const std::uint8_t* rgb, int width, std::vector<std::vector<float>>& coverage) const {
-    coverage.resize(roles_.size());
-    for (auto& row : coverage) row.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        const ChannelAmounts amounts = SeparatePixel(rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2], hasBlack_);
-        for (std::size_t i = 0; i < roles_.size(); ++i) {
-            coverage[i][static_cast<std::size_t>(x)] = static_cast<float>(TierCoverage(roles_[i], amounts.Of(roles_[i].channel)));
+void Separator::SeparateRgbRow(std::size_t plane, const std::uint8_t* rgb, int width, std::uint16_t* coverage) const {
+    const TierTable& table = tables_[plane];
+    const InkChannel channel = roles_[plane].channel;
+    const auto component = static_cast<std::ptrdiff_t>(channel);
+    // With black, a colour's amount is what is left above the grey part
+    // (255 - max(r, g, b)), which black carries.
+    const auto brightest = [rgb](int x) {
+        return std::max({rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2]});
+    };
+    if (channel == InkChannel::Black) {
+        LookUpRow(table, width, coverage, [&](int x) { return 255 - brightest(x); });
+    } else if (hasBlack_) {
+        LookUpRow(table, width, coverage, [&](int x) { return brightest(x) - rgb[x * 3 + component]; });
+    } else {
+        LookUpRow(table, width, coverage, [&](int x) { return 255 - rgb[x * 3 + component]; });
+    }
+}
+
+void Separator::SeparateGreyRow(std::size_t plane, const std::uint8_t* grey, int width, std::uint16_t* coverage) const {
+    const TierTable& table = tables_[plane];
+    if (hasBlack_ && roles_[plane].channel != InkChannel::Black) {
+        std::fill_n(coverage, width, table[0]);
+    } else {
+        LookUpRow(table, width, coverage, [grey](int x) { return 255 - grey[x]; });
+    }
+}
+
+InkRenderer::InkRenderer(const std::vector<InkRole>& roles, const std::vector<int>& levels) {
+    constexpr std::int64_t kFullAbsorption = std::int64_t{255} << kStepBits;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        const int top = std::max(levels[i] - 1, 1);
+        // level / top of the plane, at its strength (tier + 1) / tiers, rounded.
+        const std::int64_t denominator = std::int64_t{top} * roles[i].tiers;
+        std::array<std::int32_t, 256> absorption{};
+        std::array<double, 256> share{};
+        for (std::size_t level = 0; level < absorption.size(); ++level) {
+            const std::int64_t numerator =
+                std::min(static_cast<std::int64_t>(level), std::int64_t{top}) * (roles[i].tier + 1) * kFullAbsorption;
+            absorption[level] = static_cast<std::int32_t>((2 * numerator + denominator) / (2 * denominator));
+            share[level] = Clamp01(static_cast<double>(level) / top) * roles[i].Strength();
+        }
+        absorption_.push_back(absorption);
+        share_.push_back(share);
+        channels_.push_back(roles[i].channel);
+        tops_.push_back(top);
+    }
+    tabulated_ = Tabulate();
+}
+
+bool InkRenderer::Tabulate() {
+    constexpr std::size_t kLargestTable = std::size_t{1} << 16;
+    for (std::size_t c = 0; c < tables_.size(); ++c) {
+        ComponentTable& table = tables_[c];
+        std::size_t combinations = 1;
+        for (std::size_t i = 0; i < channels_.size(); ++i) {
+            if (static_cast<std::size_t>(channels_[i]) != c && channels_[i] != InkChannel::Black) continue;
+            std::array<std::uint32_t, 256> digit{};
+            for (std::size_t level = 0; level < digit.size(); ++level) {
+                digit[level] = static_cast<std::uint32_t>(std::min(level, static_cast<std::size_t>(tops_[i])) * combinations);
+            }
+            table.planes.push_back(i);
+            table.digit.push_back(digit);
+            combinations *= static_cast<std::size_t>(tops_[i]) + 1;
+            if (combinations > kLargestTable) return false;
+        }
+        table.value.resize(combinations);
+        std::vector<std::uint8_t> levels(channels_.size());
+        for (std::size_t index = 0; index < combinations; ++index) {
+            std::size_t rest = index;
+            for (std::size_t k = 0; k < table.planes.size(); ++k) {
+                const auto base = static_cast<std::size_t>(tops_[table.planes[k]]) + 1;
+                levels[table.planes[k]] = static_cast<std::uint8_t>(rest % base);
+                rest /= base;
+            }
+            table.value[index] = ExactComponent(levels.data(), c);
         }
     }
+    return true;
 }
 
-void RenderInk(const std::vector<InkRole>& roles, const double* coverage, std::uint8_t rgb[3]) {
+std::uint8_t InkRenderer::ExactComponent(const std::uint8_t* levels, std::size_t component) const {
     std::array<double, 4> channel{};
-    for (std::size_t i = 0; i < roles.size(); ++i) {
-        channel[static_cast<std::size_t>(roles[i].channel)] += Clamp01(coverage[i]) * roles[i].Strength();
+    for (std::size_t i = 0; i < share_.size(); ++i) channel[static_cast<std::size_t>(channels_[i])] += share_[i][levels[i]];
+    const double absorbed = Clamp01(channel[component] + channel[static_cast<std::size_t>(InkChannel::Black)]);
+    return static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - absorbed)));
+}
+
+void InkRenderer::RenderRow(const std::uint8_t* const* planeLevels, int width, std::uint8_t* rgb) {
+    const auto count = static_cast<std::size_t>(width);
+    if (!tabulated_) return RenderRowBySums(planeLevels, count, rgb);
+    for (std::size_t c = 0; c < tables_.size(); ++c) {
+        const ComponentTable& table = tables_[c];
+        std::vector<std::int32_t>& index = channelRow_[c];
+        index.assign(count, 0);
+        for (std::size_t k = 0; k < table.planes.size(); ++k) {
+            const std::array<std::uint32_t, 256>& digit = table.digit[k];
+            const std::uint8_t* levels = planeLevels[table.planes[k]];
+            for (std::size_t x = 0; x < count; ++x) index[x] += static_cast<std::int32_t>(digit[levels[x]]);
+        }
+        for (std::size_t x = 0; x < count; ++x) rgb[x * 3 + c] = table.value[static_cast<std::size_t>(index[x])];
     }
-    const double black = channel[static_cast<std::size_t>(InkChannel::Black)];
+}
+
+void InkRenderer::RenderRowBySums(const std::uint8_t* const* planeLevels, std::size_t count, std::uint8_t* rgb) {
+    constexpr std::int32_t kFullAbsorption = 255 << kStepBits;
+    constexpr std::int32_t kStepMask = (1 << kStepBits) - 1;
+    constexpr std::int32_t kHalfStep = 1 << (kStepBits - 1);
+    // Wider than the rounding of the integer shares can stray.
+    constexpr std::int32_t kNearHalf = 16;
+    for (auto& row : channelRow_) row.assign(count, 0);
+    for (std::size_t i = 0; i < absorption_.size(); ++i) {
+        const std::array<std::int32_t, 256>& absorption = absorption_[i];
+        std::int32_t* row = channelRow_[static_cast<std::size_t>(channels_[i])].data();
+        const std::uint8_t* levels = planeLevels[i];
+        for (std::size_t x = 0; x < count; ++x) row[x] += absorption[levels[x]];
+    }
+    const std::int32_t* black = channelRow_[static_cast<std::size_t>(InkChannel::Black)].data();
+    std::vector<std::uint8_t> pixel(absorption_.size());
     for (std::size_t c = 0; c < 3; ++c) {
-        const double absorbed = Clamp01(channel[c] + black);
-        rgb[c] = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - absorbed)));
+        const std::int32_t* colour = channelRow_[c].data();
+        for (std::size_t x = 0; x < count; ++x) {
+            const std::int32_t left = kFullAbsorption - std::min(colour[x] + black[x], kFullAbsorption);
+            const std::int32_t fromHalf = (left & kStepMask) - kHalfStep;
+            if (fromHalf > -kNearHalf && fromHalf < kNearHalf) {
+                for (std::size_t i = 0; i < pixel.size(); ++i) pixel[i] = planeLevels[i][x];
+                rgb[x * 3 + c] = ExactComponent(pixel.data(), c);
+            } else {
+                rgb[x * 3 + c] = static_cast<std::uint8_t>((left + kHalfStep) >> kStepBits);
+            }
+        }
     }
 }
 

@@ -8,8 +8,14 @@
 // up to 1/N, then hands over to the next darker one, so that at full amount
 // only the darkest plane prints. A plane at full coverage counts as
 // (tier + 1) / N of its channel, tier 0 being the lightest.
+//
+// Rows are separated in integers: channel amounts 0 to 255, and coverage in
+// fixed point (kFullCoverage is a plane fully inked) read from a table per
+// plane, made once per job, so that no pixel costs a float or a rounding.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,32 +35,82 @@ InkChannel ChannelOfLetter(std::uint8_t letter);
 // The role of each plane of a layout, from its letters in plane order.
 std::vector<InkRole> InkRolesOf(const std::vector<std::uint8_t>& letters);
 
-// Channel amounts of one RGB pixel, 0 to 1. With a black plane the grey part
-// of the three colours moves to black (full under-colour removal); without
-// one, black is 0.
+// Channel amounts of one RGB pixel, 0 (no ink) to 255 (full ink). With a
+// black plane the grey part of the three colours moves to black (full
+// under-colour removal); without one, black is 0.
 struct ChannelAmounts {
-    double cyan = 0, magenta = 0, yellow = 0, black = 0;
-    double Of(InkChannel channel) const;
+    int cyan = 0, magenta = 0, yellow = 0, black = 0;
+    int Of(InkChannel channel) const;
 };
 ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool hasBlack);
 
-// Coverage (0 to 1) of one plane for a channel amount.
+// Coverage (0 to 1) of one plane for a channel amount (0 to 1): the model
+// the tier tables are made from.
 double TierCoverage(const InkRole& role, double amount);
 
-// Separates RGB rows into per-plane coverage rows.
+inline constexpr int kCoverageBits = 12;
+inline constexpr int kFullCoverage = 1 << kCoverageBits;
+
+// A plane's coverage, 0 to kFullCoverage, for each channel amount 0 to 255.
+using TierTable = std::array<std::uint16_t, 256>;
+TierTable MakeTierTable(const InkRole& role);
+
+// Separates rows into per-plane coverage rows, one plane at a time, so that
+// planes can be worked on apart.
 class Separator {
 public:
     explicit Separator(const std::vector<std::uint8_t>& letters);
-    // coverage[i] receives `width` values for plane i.
-    void SeparateRow(const std::uint8_t* rgb, int width, std::vector<std::vector<float>>& coverage) const;
+    // `coverage` receives `width` values for the plane, 0 to kFullCoverage,
+    // from `width` RGB pixels or `width` grey pixels (0 black, 255 white; a
+    // grey pixel separates as the RGB pixel of three equal components).
+    void SeparateRgbRow(std::size_t plane, const std::uint8_t* rgb, int width, std::uint16_t* coverage) const;
+    void SeparateGreyRow(std::size_t plane, const std::uint8_t* grey, int width, std::uint16_t* coverage) const;
     const std::vector<InkRole>& roles() const { return roles_; }
 
 private:
     std::vector<InkRole> roles_;
+    std::vector<TierTable> tables_;
     bool hasBlack_ = false;
 };
 
-// The RGB colour of paper with planes at the given coverage (0 to 1 each).
-void RenderInk(const std::vector<InkRole>& roles, const double* coverage, std::uint8_t rgb[3]);
+// The RGB colour of paper with planes inked at the given levels: a plane at
+// level l of L levels covers l / (L - 1), levels above count as full; a
+// channel absorbs the sum of its planes' coverage times strength and of the
+// black planes', at most all; each component is 255 * (1 - absorbed),
+// rounded as those sums in doubles round.
+class InkRenderer {
+public:
+    // `levels`: each plane's level count, in the order of `roles`.
+    InkRenderer(const std::vector<InkRole>& roles, const std::vector<int>& levels);
+    // `planeLevels[i]` points at plane i's `width` levels; `rgb` receives
+    // width * 3 bytes.
+    void RenderRow(const std::uint8_t* const* planeLevels, int width, std::uint8_t* rgb);
+
+private:
+    // A component's value for every combination of the levels of the planes
+    // that absorb it (its colour's and black's), when there are few enough
+    // combinations: the index is the sum of each plane's `digit` by level.
+    struct ComponentTable {
+        std::vector<std::size_t> planes;
+        std::vector<std::array<std::uint32_t, 256>> digit;
+        std::vector<std::uint8_t> value;
+    };
+    bool Tabulate();
+    std::uint8_t ExactComponent(const std::uint8_t* levels, std::size_t component) const;
+    // Without tables: integer sums, and the doubles where a sum lies at half
+    // a step, where rounding hangs on the last bits.
+    void RenderRowBySums(const std::uint8_t* const* planeLevels, std::size_t count, std::uint8_t* rgb);
+
+    std::vector<int> tops_;
+    std::array<ComponentTable, 3> tables_;
+    bool tabulated_ = false;
+
+    // Absorption in 1/65536 of a step of the 8-bit output.
+    static constexpr int kStepBits = 16;
+    std::vector<InkChannel> channels_;
+    std::vector<std::array<std::int32_t, 256>> absorption_;  // per plane, by level
+    std::vector<std::array<double, 256>> share_;             // per plane, by level: coverage times strength
+    std::array<std::vector<std::int32_t>, 4> channelRow_;    // absorption of a row, per channel
+};
 
 }  // namespace inkband::host

@@ -1,28 +1,142 @@
 #include "print/page_rasterizer.h"
 
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 #include "print/page_rows.h"
 
 namespace inkband::host {
+namespace {
 
-PageRasterizer::PageRasterizer(const ModeDescription& mode, DitherKind dither, int width)
-    : width_(width), mode_(mode), separator_(InputLetters(mode)) {
-    for (const InputPlane& plane : mode.inputs) halftoners_.emplace_back(dither, plane.levels, width);
-    levels_.assign(mode.inputs.size(), std::vector<std::uint8_t>(static_cast<std::size_t>(width)));
-    bytes_.resize(mode.inputs.size());
+// Rows a lane builds per task: enough that handing a task over costs little
+// next to it, few enough that the pool starts soon after the page does.
+constexpr int kBatchRows = 32;
+// Batches the pool may work on while the caller fills the next one.
+constexpr std::size_t kBatchesInFlight = 2;
+
+}  // namespace
+
+// One plane's state from row to row: only the lane's own task touches it.
+struct PageRasterizer::PlaneLane {
+    PlaneHalftoner halftoner;
+    std::vector<std::uint16_t> coverage;  // of the row being built
+};
+
+// Rows fed together, and every plane's rows built from them.
+struct PageRasterizer::Batch {
+    LanePool::Batch work;
+    int first = 0;  // the page's row of the batch's first
+    int count = 0;
+    std::vector<std::uint8_t> pixels;       // copies of the fed rows (with a pool)
+    std::vector<const std::uint8_t*> rows;  // each row's pixels
+    std::vector<RowPixels> kinds;
+    std::vector<std::vector<std::uint8_t>> levels;              // per plane: the rows' levels, width apart
+    std::vector<std::vector<std::vector<std::uint8_t>>> bytes;  // per plane, per row: the packed row
+    std::vector<std::vector<InkedRange>> ranges;                // per plane, per row
+};
+
+PageRasterizer::PageRasterizer(const ModeDescription& mode, const Separator& separator, DitherKind dither, int width,
+                               int height, LanePool* pool, RowSender sender)
+    : mode_(mode), separator_(separator), width_(width), height_(height), pool_(pool), sender_(std::move(sender)) {
+    const std::size_t planes = mode.inputs.size();
+    const auto pixels = static_cast<std::size_t>(width);
+    for (const InputPlane& plane : mode.inputs) {
+        lanes_.push_back(std::make_unique<PlaneLane>(PlaneLane{PlaneHalftoner(dither, plane.levels, width),
+                                                               std::vector<std::uint16_t>(pixels)}));
+    }
+    const std::size_t batchCount = pool_ != nullptr ? kBatchesInFlight + 1 : 1;
+    const std::size_t batchRows = pool_ != nullptr ? kBatchRows : 1;
+    for (std::size_t b = 0; b < batchCount; ++b) {
+        auto batch = std::make_unique<Batch>();
+        if (pool_ != nullptr) batch->pixels.resize(batchRows * pixels * 3);
+        batch->rows.resize(batchRows);
+        batch->kinds.resize(batchRows);
+        batch->levels.assign(planes, std::vector<std::uint8_t>(batchRows * pixels));
+        batch->bytes.assign(planes, std::vector<std::vector<std::uint8_t>>(batchRows));
+        batch->ranges.assign(planes, std::vector<InkedRange>(batchRows));
+        batches_.push_back(std::move(batch));
+    }
 }
 
-void PageRasterizer::BuildRow(const std::uint8_t* rgb, int page, int y, RasterLine& line, PrintObserver* observer) {
-    separator_.SeparateRow(rgb, width_, coverage_);
-    line = RasterLine{};
-    line.row = y;
-    for (std::size_t i = 0; i < mode_.inputs.size(); ++i) {
-        std::uint8_t* levels = levels_[i].data();
-        halftoners_[i].HalftoneRow(y, coverage_[i].data(), levels);
-        if (observer != nullptr) observer->OnPlaneRow(page, y, static_cast<int>(i), levels, width_);
-        PackPixels(levels, width_, mode_.inputs[i].depth, bytes_[i]);
-        line.planeLines[i] = DescribePlaneLine(bytes_[i].data(), FindInkedRange(levels, width_), width_);
+PageRasterizer::~PageRasterizer() {
+    if (pool_ == nullptr) return;
+    for (const std::unique_ptr<Batch>& batch : batches_) {
+        try {
+            pool_->Wait(batch->work);
+        } catch (...) {
+            // The page failed already; its rows are not sent.
+        }
+    }
+}
+
+void PageRasterizer::FeedRow(const std::uint8_t* pixels, RowPixels kind) {
+    Batch& batch = *batches_[(oldest_ + inFlight_) % batches_.size()];
+    const auto slot = static_cast<std::size_t>(batch.count);
+    if (slot == 0) batch.first = rowsFed_;
+    if (pool_ != nullptr) {
+        const std::size_t bytes = static_cast<std::size_t>(width_) * (kind == RowPixels::Rgb ? 3 : 1);
+        std::uint8_t* copy = batch.pixels.data() + slot * static_cast<std::size_t>(width_) * 3;
+        std::memcpy(copy, pixels, bytes);
+        pixels = copy;
+    }
+    batch.rows[slot] = pixels;
+    batch.kinds[slot] = kind;
+    ++batch.count;
+    ++rowsFed_;
+
+    if (pool_ == nullptr) {
+        for (std::size_t plane = 0; plane < lanes_.size(); ++plane) BuildPlaneRows(*lanes_[plane], plane, batch);
+        SendBatch(batch);
+        return;
+    }
+    const bool lastRow = rowsFed_ == height_;
+    if (batch.count < kBatchRows && !lastRow) return;
+    Submit(batch);
+    ++inFlight_;
+    while (inFlight_ > kBatchesInFlight || (lastRow && inFlight_ > 0)) {
+        Batch& oldest = *batches_[oldest_];
+        pool_->Wait(oldest.work);
+        SendBatch(oldest);
+        oldest_ = (oldest_ + 1) % batches_.size();
+        --inFlight_;
+    }
+}
+
+void PageRasterizer::BuildPlaneRows(PlaneLane& lane, std::size_t plane, Batch& batch) const {
+    const auto pixels = static_cast<std::size_t>(width_);
+    const int depth = mode_.inputs[plane].depth;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(batch.count); ++i) {
+        if (batch.kinds[i] == RowPixels::Rgb) {
+            separator_.SeparateRgbRow(plane, batch.rows[i], width_, lane.coverage.data());
+        } else {
+            separator_.SeparateGreyRow(plane, batch.rows[i], width_, lane.coverage.data());
+        }
+        std::uint8_t* levels = batch.levels[plane].data() + i * pixels;
+        lane.halftoner.HalftoneRow(batch.first + static_cast<int>(i), lane.coverage.data(), levels);
+        PackPixels(levels, width_, depth, batch.bytes[plane][i]);
+        batch.ranges[plane][i] = FindInkedRange(levels, width_);
+    }
+}
+
+void PageRasterizer::Submit(Batch& batch) {
+    for (std::size_t plane = 0; plane < lanes_.size(); ++plane) {
+        pool_->Submit(batch.work, plane, [this, plane, &batch] { BuildPlaneRows(*lanes_[plane], plane, batch); });
+    }
+}
+
+void PageRasterizer::SendBatch(Batch& batch) {
+    const auto pixels = static_cast<std::size_t>(width_);
+    std::array<const std::uint8_t*, OUTPUT_MAX_PLANES> planeLevels{};
+    const auto count = static_cast<std::size_t>(std::exchange(batch.count, 0));  // free for reuse, sent or not
+    for (std::size_t i = 0; i < count; ++i) {
+        RasterLine line{};
+        line.row = batch.first + static_cast<int>(i);
+        for (std::size_t plane = 0; plane < lanes_.size(); ++plane) {
+            line.planeLines[plane] = DescribePlaneLine(batch.bytes[plane][i].data(), batch.ranges[plane][i], width_);
+            planeLevels[plane] = batch.levels[plane].data() + i * pixels;
+        }
+        sender_(line, planeLevels.data());
     }
 }
 

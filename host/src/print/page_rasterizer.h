@@ -1,10 +1,18 @@
-// Separation, halftoning and row building of one page: RGB rows in, the
-// module's raster rows out.
+// Separation, halftoning and row building of one page: RGB or grey rows in,
+// the module's raster rows out, in row order.
+//
+// Each plane is a lane of its own: its rows are separated, halftoned and
+// packed in order, by one task at a time, so the rows come out the same
+// whether a pool of workers builds them or the caller's thread does.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "common/lane_pool.h"
 #include "inkband/host.h"
 #include "modes/print_mode.h"
 #include "output_api.h"
@@ -13,23 +21,51 @@
 
 namespace inkband::host {
 
+// Receives each built row on the caller's thread, in row order: its raster
+// line and each input plane's levels (`width` values). The plane rows behind
+// both live until the call returns.
+using RowSender = std::function<void(RasterLine& line, const std::uint8_t* const* planeLevels)>;
+
+enum class RowPixels { Rgb, Grey };
+
 class PageRasterizer {
 public:
-    // `mode` must outlive the rasterizer.
-    PageRasterizer(const ModeDescription& mode, DitherKind dither, int width);
+    // `mode`, `separator` and `pool` must outlive the rasterizer. Without a
+    // pool every row is built and sent on the caller's thread while it is
+    // fed; with one, rows are built by the pool a batch at a time, ahead of
+    // the sender, and sent when their batch is done: all of them by the time
+    // the page's last row has been fed.
+    PageRasterizer(const ModeDescription& mode, const Separator& separator, DitherKind dither, int width, int height,
+                   LanePool* pool, RowSender sender);
+    // Waits for rows still being built; sends none of them.
+    ~PageRasterizer();
+    PageRasterizer(const PageRasterizer&) = delete;
+    PageRasterizer& operator=(const PageRasterizer&) = delete;
 
-    // Fills `line` for row y from `rgb` (width * 3 bytes); rows come in order
-    // from the top. The plane rows `line` points at live until the next call.
-    void BuildRow(const std::uint8_t* rgb, int page, int y, RasterLine& line, PrintObserver* observer);
+    // Takes the page's next row, `width` pixels (3 bytes each for Rgb, 1 for
+    // Grey), read during the call only. Throws what the sender throws and,
+    // with a pool, what building the rows threw.
+    void FeedRow(const std::uint8_t* pixels, RowPixels kind);
 
 private:
-    int width_;
+    struct Batch;
+    struct PlaneLane;
+
+    void BuildPlaneRows(PlaneLane& lane, std::size_t plane, Batch& batch) const;
+    void Submit(Batch& batch);
+    void SendBatch(Batch& batch);
+
     const ModeDescription& mode_;
-    Separator separator_;
-    std::vector<PlaneHalftoner> halftoners_;
-    std::vector<std::vector<float>> coverage_;
-    std::vector<std::vector<std::uint8_t>> levels_;
-    std::vector<std::vector<std::uint8_t>> bytes_;
+    const Separator& separator_;
+    const int width_;
+    const int height_;
+    LanePool* const pool_;
+    const RowSender sender_;
+    std::vector<std::unique_ptr<PlaneLane>> lanes_;
+    std::vector<std::unique_ptr<Batch>> batches_;  // a ring: in flight from `oldest_`, then the one filling
+    std::size_t oldest_ = 0;
+    std::size_t inFlight_ = 0;
+    int rowsFed_ = 0;
 };
 
 }  // namespace inkband::host

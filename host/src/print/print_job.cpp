@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/lane_pool.h"
 #include "inkband/host.h"
 #include "inkband/host_error.h"
 #include "modes/print_mode.h"
@@ -22,6 +23,12 @@ enum class Stage { BetweenPages, InPage, Failed, Finished };
 }
 
 // The job's line width, once it is known to fit the mode.
+// Workers only when more than one thread is asked for.
+std::unique_ptr<LanePool> PoolFor(int threads) {
+    const int count = LanePool::ThreadsFor(threads);
+    return count > 1 ? std::make_unique<LanePool>(count) : nullptr;
+}
+
 int CheckedLineWidth(const ModeDescription& mode, int rowsPerBand, int lineWidth) {
     if (lineWidth < 1) {
         throw HostError(kExitFailure, "a print job needs a line width of at least 1 pixel, not " + std::to_string(lineWidth));
@@ -38,9 +45,11 @@ struct PrintJob::Impl {
           mode(PrintableMode(settings.codes)),
           lineWidth(CheckedLineWidth(mode, RowsPerBand(settings.resolution, settings.variant), widestPage)),
           setup(MakeSetup(settings, lineWidth)),
+          separator(InputLetters(mode)),
           sink(std::move(writer)),
           observer(watcher) {
         module.SetUpJob(setup);
+        pool = PoolFor(settings.threads);
     }
 
     // Refuses a call the stage does not allow, before anything is done.
@@ -76,24 +85,21 @@ struct PrintJob::Impl {
         pageBytes = 0;
         if (observer != nullptr) observer->OnPageStart(page, width, height);
         module.SetUpPage(setup, PageName());
-        rasterizer.emplace(mode, dither, width);
+        rasterizer.emplace(mode, separator, dither, width, height, pool.get(),
+                           [this](RasterLine& line, const std::uint8_t* const* levels) { SendBuiltRow(line, levels); });
         stage = Stage::InPage;
     }
 
     void FeedRgbRow(std::span<const std::uint8_t> rgb) {
         Require(Stage::InPage, "FeedRgbRow");
         CheckRow(rgb.size(), 3, "FeedRgbRow");
-        SendRow(rgb.data());
+        FeedRow(rgb.data(), RowPixels::Rgb);
     }
 
     void FeedGreyRow(std::span<const std::uint8_t> grey) {
         Require(Stage::InPage, "FeedGreyRow");
         CheckRow(grey.size(), 1, "FeedGreyRow");
-        greyAsRgb.resize(grey.size() * 3);
-        for (std::size_t x = 0; x < grey.size(); ++x) {
-            greyAsRgb[x * 3] = greyAsRgb[x * 3 + 1] = greyAsRgb[x * 3 + 2] = grey[x];
-        }
-        SendRow(greyAsRgb.data());
+        FeedRow(grey.data(), RowPixels::Grey);
     }
 
     void CheckRow(std::size_t bytes, std::size_t bytesPerPixel, const char* call) const {
@@ -108,14 +114,24 @@ struct PrintJob::Impl {
         }
     }
 
-    void SendRow(const std::uint8_t* rgb) {
-        stage = Stage::Failed;  // until the row's list is sent and completed
-        RasterLine line{};
-        rasterizer->BuildRow(rgb, page, row, line, observer);
-        pageBytes += module.SendRow(line, "row " + std::to_string(row) + " of " + PageName(), sink);
-        if (observer != nullptr) observer->OnRowDone(page, row);
+    void FeedRow(const std::uint8_t* pixels, RowPixels kind) {
+        stage = Stage::Failed;  // until the rows it lets through are sent and completed
+        rasterizer->FeedRow(pixels, kind);
         ++row;
         stage = Stage::InPage;
+    }
+
+    // A built row to the module, on the caller's thread and in row order,
+    // whichever FeedRow call lets it through.
+    void SendBuiltRow(RasterLine& line, const std::uint8_t* const* levels) {
+        const int y = line.row;
+        if (observer != nullptr) {
+            for (std::size_t plane = 0; plane < mode.inputs.size(); ++plane) {
+                observer->OnPlaneRow(page, y, static_cast<int>(plane), levels[plane], pageWidth);
+            }
+        }
+        pageBytes += module.SendRow(line, "row " + std::to_string(y) + " of " + PageName(), sink);
+        if (observer != nullptr) observer->OnRowDone(page, y);
     }
 
     std::size_t EndPage() {
@@ -149,6 +165,7 @@ struct PrintJob::Impl {
     const ModeDescription mode;
     const int lineWidth;
     const SetupBlock setup;
+    const Separator separator;  // the mode's tier tables, made once for the job
     const ByteSink sink;
     PrintObserver* const observer;
     ModuleJob module;  // opened once the settings are known to be printable
@@ -159,8 +176,8 @@ struct PrintJob::Impl {
     int pageHeight = 0;
     int row = 0;  // the next row to feed
     std::size_t pageBytes = 0;
-    std::optional<PageRasterizer> rasterizer;  // reads `mode`
-    std::vector<std::uint8_t> greyAsRgb;
+    std::unique_ptr<LanePool> pool;            // none for one thread
+    std::optional<PageRasterizer> rasterizer;  // reads `mode`, `separator` and `pool`; destroyed first
 };
 
 PrintJob::PrintJob(const PrintSettings& settings, int lineWidth, ByteSink sink, PrintObserver* observer)

@@ -99,7 +99,8 @@ void WritePreview(const InspectOptions& options, const decode::DecodedPage& page
                      rebuilt.invalidPackedBytes, rebuilt.unmatchedCodePairs);
     }
 
-    host::PreviewImage preview;
+    host::Preview preview;
+    host::LevelImage planeValues;
     if (options.plane) {
         if (*options.plane < 0 || *options.plane >= static_cast<int>(mode.outputs.size())) {
             throw host::HostError(host::kExitUsage, "--plane " + std::to_string(*options.plane) + " is not a plane of layout " +
@@ -107,11 +108,12 @@ void WritePreview(const InspectOptions& options, const decode::DecodedPage& page
                                            std::to_string(mode.outputs.size() - 1) + ": " + host::OutputLetterList(mode) + ")");
         }
         const host::OutputPlane& plane = mode.outputs[static_cast<std::size_t>(*options.plane)];
-        preview = host::RenderPlanePreview(host::OutputPlaneValues(page, plane, width, height), host::MaxPlaneValue(plane));
+        planeValues = host::OutputPlaneValues(page, plane, width, height);
+        preview = host::PlanePreview(planeValues, host::MaxPlaneValue(plane));
     } else {
-        preview = host::RenderColourPreview(rebuilt, mode);
+        preview = host::ColourPreview(rebuilt, mode);
     }
-    host::WritePng(options.png, preview.width, preview.height, preview.channels, preview.pixels);
+    host::WritePngRows(options.png, preview.width, preview.height, preview.channels, preview.renderRow);
     if (options.verbosity != Verbosity::Quiet) {
         std::printf("preview of page %d (%s) written to %s: %d x %d pixels\n", options.page,
                     options.plane ? ("plane " + std::to_string(*options.plane) + " " +

@@ -155,6 +155,10 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
     command->add_option("--dither", options.dither, "Halftoning: diffusion (error diffusion) or ordered (Bayer matrix)")
         ->check(CLI::IsMember({"diffusion", "ordered"}))
         ->capture_default_str();
+    command->add_option("--threads", options.threads,
+                        "Threads that separate and halftone rows (0: one per core); the output is the same for any")
+        ->check(CLI::Range(0, 256))
+        ->capture_default_str();
     command->add_option_function<std::string>(
                "--paper", [&options](const std::string& paper) { options.paper.paper = paper; options.onPaper = true; },
                "Print onto paper: a4, letter, legal, a5, a6, 4x6, 5x7, WIDTHxHEIGHTmm or WIDTHxHEIGHTin")
@@ -193,6 +197,7 @@ void RunPrintCommand(const PrintOptions& options) {
     settings.resolution = options.resolution;
     settings.variant = options.variant;
     host::ParseDitherKind(options.dither, settings.dither);
+    settings.threads = options.threads;
     const PageSelection selection = options.pages ? PageSelection::Parse(*options.pages) : PageSelection();
 
     std::vector<PrintInput> inputs;

@@ -22,6 +22,7 @@ struct PrintOptions {
     int resolution = 600;
     bool variant = false;
     std::string dither = "diffusion";
+    int threads = 0;  // 0: one per core
     Verbosity verbosity = Verbosity::Normal;
     // Onto paper: given --paper, or for any file but PNG and PNM.
     bool onPaper = false;

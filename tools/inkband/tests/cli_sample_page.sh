@@ -22,6 +22,17 @@ for preset in $presets; do
   fi
 done
 
+# Worker threads change nothing in the stream: one thread or four, either
+# dither, pixels one to one or onto paper.
+for dither in diffusion ordered; do
+  for paper in "" letter; do
+    "$inkband" print "$sample" -o "$work/one.prn" --mode fine-h --dither "$dither" ${paper:+--paper $paper} --threads 1 -q
+    "$inkband" print "$sample" -o "$work/four.prn" --mode fine-h --dither "$dither" ${paper:+--paper $paper} --threads 4 -q
+    if cmp -s "$work/one.prn" "$work/four.prn"; then passed=$((passed + 1)); else
+      echo "FAIL threads ($dither${paper:+ onto $paper}): the streams of 1 and 4 threads differ"; failures=$((failures + 1)); fi
+  done
+done
+
 # Onto paper: the sample page fitted onto Letter at 300 dpi (turned, as it is
 # landscape), and a one-page PDF onto A4; both streams valid.
 "$inkband" print "$sample" -o "$work/letter.prn" --paper letter --resolution 300 -q

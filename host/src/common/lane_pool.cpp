@@ -1,0 +1,73 @@
+#include "common/lane_pool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace inkband::host {
+
+LanePool::LanePool(int threads) {
+    const int count = std::max(threads, 1);
+    workers_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+LanePool::~LanePool() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    taskReady_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void LanePool::Submit(Batch& batch, std::size_t lane, std::function<void()> task) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (lane >= laneBusy_.size()) laneBusy_.resize(lane + 1, false);
+        ++batch.pending_;
+        queue_.push_back({&batch, lane, std::move(task)});
+    }
+    taskReady_.notify_one();
+}
+
+void LanePool::Wait(Batch& batch) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    batchDone_.wait(lock, [&batch] { return batch.pending_ == 0; });
+    if (batch.error_) std::rethrow_exception(std::exchange(batch.error_, nullptr));
+}
+
+int LanePool::ThreadsFor(int requested) {
+    if (requested > 0) return requested;
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1U));
+}
+
+void LanePool::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        // The first queued task whose lane is free: a lane's tasks keep their order.
+        const auto runnable = std::find_if(queue_.begin(), queue_.end(), [this](const Task& task) { return !laneBusy_[task.lane]; });
+        if (runnable == queue_.end()) {
+            if (stopping_ && queue_.empty()) return;
+            taskReady_.wait(lock);
+            continue;
+        }
+        Task task = std::move(*runnable);
+        queue_.erase(runnable);
+        laneBusy_[task.lane] = true;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            task.run();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        task.run = nullptr;  // whatever the task holds goes before its batch is reported done
+        lock.lock();
+        laneBusy_[task.lane] = false;
+        if (error && !task.batch->error_) task.batch->error_ = error;
+        if (--task.batch->pending_ == 0) batchDone_.notify_all();
+        taskReady_.notify_all();  // its lane's next task may run now
+    }
+}
+
+}  // namespace inkband::host
