@@ -98,9 +98,12 @@ TEST(Separation, RenderingTheCoverageGivesTheColourBack) {
         std::vector<const std::uint8_t*> planeRows;
         for (std::size_t plane = 0; plane < planes; ++plane) {
             std::vector<std::uint16_t> coverage(kPixels);
-            separator.SeparateRgbRow(plane, rgb.data(), kPixels, coverage.data());
+            separator.WithCoverage(plane, rgb.data(), RowPixels::Rgb, [&coverage](auto coverageAt) {
+                for (int x = 0; x < kPixels; ++x) coverage[static_cast<std::size_t>(x)] = coverageAt(x);
+            });
             std::uint16_t greyCoverage = 0;
-            separator.SeparateGreyRow(plane, grey.data(), 1, &greyCoverage);
+            separator.WithCoverage(plane, grey.data(), RowPixels::Grey,
+                                   [&greyCoverage](auto coverageAt) { greyCoverage = coverageAt(0); });
             EXPECT_EQ(greyCoverage, coverage[4]);
             for (int x = 0; x < kPixels; ++x) {
                 levels[plane][static_cast<std::size_t>(x)] =

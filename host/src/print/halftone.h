@@ -2,12 +2,14 @@
 // 0 .. levels - 1, in integers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "inkband/print_settings.h"
+#include "print/ink_model.h"
 
 namespace inkband::host {
 
@@ -21,12 +23,22 @@ public:
     PlaneHalftoner(DitherKind kind, int levels, int width);
 
     // Coverage 0 stays level 0 and kFullCoverage becomes levels - 1
-    // everywhere.
-    void HalftoneRow(int y, const std::uint16_t* coverage, std::uint8_t* levels);
+    // everywhere. `coverageAt(x)` gives pixel x's coverage, so that the
+    // separation can happen inside the loop (Separator::WithCoverage).
+    template <typename CoverageAt>
+    void HalftoneRow(int y, CoverageAt coverageAt, std::uint8_t* levels);
+
+    void HalftoneRow(int y, const std::uint16_t* coverage, std::uint8_t* levels) {
+        HalftoneRow(y, [coverage](int x) { return coverage[x]; }, levels);
+    }
 
 private:
-    void DiffuseRow(int y, const std::uint16_t* coverage, std::uint8_t* levels);
-    void OrderedRow(int y, const std::uint16_t* coverage, std::uint8_t* levels) const;
+    static constexpr std::int32_t kOneLevel = kFullCoverage;
+
+    template <int kStep, typename CoverageAt>
+    void DiffuseAlong(CoverageAt coverageAt, std::uint8_t* levels);
+    template <typename CoverageAt>
+    void OrderedRow(int y, CoverageAt coverageAt, std::uint8_t* levels) const;
 
     DitherKind kind_;
     int maxLevel_;
@@ -38,5 +50,57 @@ private:
     // The 8 x 8 thresholds in 1 / kFullCoverage of a level.
     std::array<std::array<std::int32_t, 8>, 8> thresholds_{};
 };
+
+template <typename CoverageAt>
+void PlaneHalftoner::HalftoneRow(int y, CoverageAt coverageAt, std::uint8_t* levels) {
+    if (kind_ == DitherKind::Ordered) {
+        OrderedRow(y, coverageAt, levels);
+    } else if ((y & 1) == 0) {
+        DiffuseAlong<1>(coverageAt, levels);
+    } else {
+        DiffuseAlong<-1>(coverageAt, levels);
+    }
+}
+
+template <typename CoverageAt>
+void PlaneHalftoner::OrderedRow(int y, CoverageAt coverageAt, std::uint8_t* levels) const {
+    const std::array<std::int32_t, 8>& thresholds = thresholds_[static_cast<std::size_t>(y & 7)];
+    const std::int32_t top = maxLevel_;
+    for (int x = 0; x < width_; ++x) {
+        const std::int32_t level = (coverageAt(x) * top + thresholds[static_cast<std::size_t>(x & 7)]) >> kCoverageBits;
+        levels[x] = static_cast<std::uint8_t>(std::min(level, top));
+    }
+}
+
+// Floyd-Steinberg along one row in the direction `kStep` (+1 or -1): 7/16 of
+// a pixel's error to the next pixel, 3/16, 5/16 and 1/16 to the pixels below
+// behind, below and below ahead. The shares are rounded and the 3/16 takes
+// what rounding left over, so that no error is lost. error_ holds the error
+// carried from the row above at x + 1 and is overwritten, one pixel behind
+// the one being worked on, with what goes to the row below.
+template <int kStep, typename CoverageAt>
+void PlaneHalftoner::DiffuseAlong(CoverageAt coverageAt, std::uint8_t* levels) {
+    constexpr std::int32_t kHalfLevel = kOneLevel / 2;
+    std::int32_t* error = error_.data();
+    const std::int32_t top = maxLevel_;
+    std::int32_t ahead = 0;       // 7/16 from the pixel before
+    std::int32_t belowHere = 0;   // what the row below has so far at the pixel
+    std::int32_t belowAhead = 0;  // ... at the next pixel
+    int x = kStep > 0 ? 0 : width_ - 1;
+    for (int i = 0; i < width_; ++i, x += kStep) {
+        const std::int32_t wanted = coverageAt(x) * top + error[x + 1] + ahead;
+        const std::int32_t level = std::clamp((wanted + kHalfLevel) >> kCoverageBits, 0, top);
+        levels[x] = static_cast<std::uint8_t>(level);
+        const std::int32_t e = wanted - level * kOneLevel;
+        ahead = (e * 7 + 8) >> 4;  // first: the next pixel waits for it
+        const std::int32_t e1 = (e + 8) >> 4;
+        const std::int32_t e5 = (e * 5 + 8) >> 4;
+        const std::int32_t e3 = e - ahead - e5 - e1;
+        error[x + 1 - kStep] = belowHere + e3;  // the pixel behind is complete
+        belowHere = belowAhead + e5;
+        belowAhead = e1;
+    }
+    error[x + 1 - kStep] = belowHere;  // the last pixel; the spare cell past it takes nothing
+}
 
 }  // namespace inkband::host

@@ -20,13 +20,6 @@ int DarknessRank(std::uint8_t letter) {
 
 double Clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
-// Runs `amountOf(x)` through the table for each pixel; the amount function
-// is known at compile time so that the loop has no branch per pixel.
-template <typename AmountOf>
-void LookUpRow(const TierTable& table, int width, std::uint16_t* coverage, AmountOf amountOf) {
-    for (int x = 0; x < width; ++x) coverage[x] = table[static_cast<std::size_t>(amountOf(x))];
-}
-
 }  // namespace
 
 InkChannel ChannelOfLetter(std::uint8_t letter) {
@@ -100,33 +93,6 @@ TierTable MakeTierTable(const InkRole& role) {
 Separator::Separator(const std::vector<std::uint8_t>& letters) : roles_(InkRolesOf(letters)) {
     hasBlack_ = std::any_of(roles_.begin(), roles_.end(), [](const InkRole& role) { return role.channel == InkChannel::Black; });
     for (const InkRole& role : roles_) tables_.push_back(MakeTierTable(role));
-}
-
-void Separator::SeparateRgbRow(std::size_t plane, const std::uint8_t* rgb, int width, std::uint16_t* coverage) const {
-    const TierTable& table = tables_[plane];
-    const InkChannel channel = roles_[plane].channel;
-    const auto component = static_cast<std::ptrdiff_t>(channel);
-    // With black, a colour's amount is what is left above the grey part
-    // (255 - max(r, g, b)), which black carries.
-    const auto brightest = [rgb](int x) {
-        return std::max({rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2]});
-    };
-    if (channel == InkChannel::Black) {
-        LookUpRow(table, width, coverage, [&](int x) { return 255 - brightest(x); });
-    } else if (hasBlack_) {
-        LookUpRow(table, width, coverage, [&](int x) { return brightest(x) - rgb[x * 3 + component]; });
-    } else {
-        LookUpRow(table, width, coverage, [&](int x) { return 255 - rgb[x * 3 + component]; });
-    }
-}
-
-void Separator::SeparateGreyRow(std::size_t plane, const std::uint8_t* grey, int width, std::uint16_t* coverage) const {
-    const TierTable& table = tables_[plane];
-    if (hasBlack_ && roles_[plane].channel != InkChannel::Black) {
-        std::fill_n(coverage, width, table[0]);
-    } else {
-        LookUpRow(table, width, coverage, [grey](int x) { return 255 - grey[x]; });
-    }
 }
 
 InkRenderer::InkRenderer(const std::vector<InkRole>& roles, const std::vector<int>& levels) {

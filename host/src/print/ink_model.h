@@ -14,6 +14,7 @@
 // plane, made once per job, so that no pixel costs a float or a rounding.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,16 +56,23 @@ inline constexpr int kFullCoverage = 1 << kCoverageBits;
 using TierTable = std::array<std::uint16_t, 256>;
 TierTable MakeTierTable(const InkRole& role);
 
-// Separates rows into per-plane coverage rows, one plane at a time, so that
+// Rows of 3 bytes a pixel (R, G, B) or of 1 (grey: 0 black, 255 white; a
+// grey pixel separates as the RGB pixel of three equal components).
+enum class RowPixels { Rgb, Grey };
+
+// Separates rows into per-plane coverage, one plane at a time, so that
 // planes can be worked on apart.
 class Separator {
 public:
     explicit Separator(const std::vector<std::uint8_t>& letters);
-    // `coverage` receives `width` values for the plane, 0 to kFullCoverage,
-    // from `width` RGB pixels or `width` grey pixels (0 black, 255 white; a
-    // grey pixel separates as the RGB pixel of three equal components).
-    void SeparateRgbRow(std::size_t plane, const std::uint8_t* rgb, int width, std::uint16_t* coverage) const;
-    void SeparateGreyRow(std::size_t plane, const std::uint8_t* grey, int width, std::uint16_t* coverage) const;
+
+    // Calls `work(coverageAt)` once, where coverageAt(x) is the plane's
+    // coverage (0 to kFullCoverage) of pixel x of the row at `pixels`: a
+    // callable of its own type for each way a plane takes its amount, so
+    // that a loop over the pixels can separate as it goes, without a branch.
+    template <typename Work>
+    void WithCoverage(std::size_t plane, const std::uint8_t* pixels, RowPixels kind, Work&& work) const;
+
     const std::vector<InkRole>& roles() const { return roles_; }
 
 private:
@@ -72,6 +80,33 @@ private:
     std::vector<TierTable> tables_;
     bool hasBlack_ = false;
 };
+
+template <typename Work>
+void Separator::WithCoverage(std::size_t plane, const std::uint8_t* pixels, RowPixels kind, Work&& work) const {
+    const TierTable& table = tables_[plane];
+    const InkChannel channel = roles_[plane].channel;
+    if (kind == RowPixels::Grey) {
+        // Grey is all black where there is black ink, else all colour.
+        if (hasBlack_ && channel != InkChannel::Black) {
+            const std::uint16_t none = table[0];
+            return work([none](int) { return none; });
+        }
+        return work([&table, pixels](int x) { return table[static_cast<std::size_t>(255 - pixels[x])]; });
+    }
+    // With black, black takes 255 - max(r, g, b) and each colour what is
+    // left of it above that.
+    const auto brightest = [pixels](int x) { return std::max({pixels[x * 3], pixels[x * 3 + 1], pixels[x * 3 + 2]}); };
+    if (channel == InkChannel::Black) {
+        return work([&table, brightest](int x) { return table[static_cast<std::size_t>(255 - brightest(x))]; });
+    }
+    const int component = static_cast<int>(channel);
+    if (hasBlack_) {
+        return work([&table, brightest, pixels, component](int x) {
+            return table[static_cast<std::size_t>(brightest(x) - pixels[x * 3 + component])];
+        });
+    }
+    return work([&table, pixels, component](int x) { return table[static_cast<std::size_t>(255 - pixels[x * 3 + component])]; });
+}
 
 // The RGB colour of paper with planes inked at the given levels: a plane at
 // level l of L levels covers l / (L - 1), levels above count as full; a

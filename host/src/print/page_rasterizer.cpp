@@ -20,7 +20,6 @@ constexpr std::size_t kBatchesInFlight = 2;
 // One plane's state from row to row: only the lane's own task touches it.
 struct PageRasterizer::PlaneLane {
     PlaneHalftoner halftoner;
-    std::vector<std::uint16_t> coverage;  // of the row being built
 };
 
 // Rows fed together, and every plane's rows built from them.
@@ -42,8 +41,7 @@ PageRasterizer::PageRasterizer(const ModeDescription& mode, const Separator& sep
     const std::size_t planes = mode.inputs.size();
     const auto pixels = static_cast<std::size_t>(width);
     for (const InputPlane& plane : mode.inputs) {
-        lanes_.push_back(std::make_unique<PlaneLane>(PlaneLane{PlaneHalftoner(dither, plane.levels, width),
-                                                               std::vector<std::uint16_t>(pixels)}));
+        lanes_.push_back(std::make_unique<PlaneLane>(PlaneLane{PlaneHalftoner(dither, plane.levels, width)}));
     }
     const std::size_t batchCount = pool_ != nullptr ? kBatchesInFlight + 1 : 1;
     const std::size_t batchRows = pool_ != nullptr ? kBatchRows : 1;
@@ -107,13 +105,12 @@ void PageRasterizer::BuildPlaneRows(PlaneLane& lane, std::size_t plane, Batch& b
     const auto pixels = static_cast<std::size_t>(width_);
     const int depth = mode_.inputs[plane].depth;
     for (std::size_t i = 0; i < static_cast<std::size_t>(batch.count); ++i) {
-        if (batch.kinds[i] == RowPixels::Rgb) {
-            separator_.SeparateRgbRow(plane, batch.rows[i], width_, lane.coverage.data());
-        } else {
-            separator_.SeparateGreyRow(plane, batch.rows[i], width_, lane.coverage.data());
-        }
         std::uint8_t* levels = batch.levels[plane].data() + i * pixels;
-        lane.halftoner.HalftoneRow(batch.first + static_cast<int>(i), lane.coverage.data(), levels);
+        const int y = batch.first + static_cast<int>(i);
+        // Separated pixel by pixel inside the halftoning loop, whose error
+        // chain leaves the processor time for it.
+        separator_.WithCoverage(plane, batch.rows[i], batch.kinds[i],
+                                [&](auto coverageAt) { lane.halftoner.HalftoneRow(y, coverageAt, levels); });
         PackPixels(levels, width_, depth, batch.bytes[plane][i]);
         batch.ranges[plane][i] = FindInkedRange(levels, width_);
     }

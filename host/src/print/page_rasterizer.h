@@ -26,8 +26,6 @@ namespace inkband::host {
 // both live until the call returns.
 using RowSender = std::function<void(RasterLine& line, const std::uint8_t* const* planeLevels)>;
 
-enum class RowPixels { Rgb, Grey };
-
 class PageRasterizer {
 public:
     // `mode`, `separator` and `pool` must outlive the rasterizer. Without a
@@ -42,8 +40,7 @@ public:
     PageRasterizer(const PageRasterizer&) = delete;
     PageRasterizer& operator=(const PageRasterizer&) = delete;
 
-    // Takes the page's next row, `width` pixels (3 bytes each for Rgb, 1 for
-    // Grey), read during the call only. Throws what the sender throws and,
+    // Takes the page's next row, `width` pixels, read during the call only. Throws what the sender throws and,
     // with a pool, what building the rows threw.
     void FeedRow(const std::uint8_t* pixels, RowPixels kind);
 
