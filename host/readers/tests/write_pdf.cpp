@@ -25,6 +25,10 @@ std::string MakePdf(const std::vector<PdfPage>& pages, bool locked) {
                           std::string(64, '5') + "> >>");
         trailerExtra = " /Encrypt " + std::to_string(objects.size()) + " 0 R /ID [<0123456789ABCDEF> <0123456789ABCDEF>]";
     }
+    return AssemblePdf(objects, trailerExtra);
+}
+
+std::string AssemblePdf(const std::vector<std::string>& objects, const std::string& trailerExtra) {
     std::string file = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -17,4 +17,9 @@ struct PdfPage {
 // password nobody knows, which poppler can only refuse.
 std::string MakePdf(const std::vector<PdfPage>& pages, bool locked = false);
 
+// A PDF of the given objects (object i + 1 is objects[i], object 1 the
+// catalog) with its cross-reference table; `trailerExtra` goes into the
+// trailer's dictionary.
+std::string AssemblePdf(const std::vector<std::string>& objects, const std::string& trailerExtra = "");
+
 }  // namespace inkband::host::testing
