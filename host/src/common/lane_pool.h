@@ -38,8 +38,6 @@ public:
     LanePool(const LanePool&) = delete;
     LanePool& operator=(const LanePool&) = delete;
 
-    int threads() const { return static_cast<int>(workers_.size()); }
-
     // Queues `task` on `lane` (0 or more) as part of `batch`.
     void Submit(Batch& batch, std::size_t lane, std::function<void()> task);
 

@@ -1,5 +1,6 @@
 #include "print/page_rasterizer.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -16,11 +17,6 @@ constexpr int kBatchRows = 32;
 constexpr std::size_t kBatchesInFlight = 2;
 
 }  // namespace
-
-// One plane's state from row to row: only the lane's own task touches it.
-struct PageRasterizer::PlaneLane {
-    PlaneHalftoner halftoner;
-};
 
 // Rows fed together, and every plane's rows built from them.
 struct PageRasterizer::Batch {
@@ -41,7 +37,7 @@ PageRasterizer::PageRasterizer(const ModeDescription& mode, const Separator& sep
     const std::size_t planes = mode.inputs.size();
     const auto pixels = static_cast<std::size_t>(width);
     for (const InputPlane& plane : mode.inputs) {
-        lanes_.push_back(std::make_unique<PlaneLane>(PlaneLane{PlaneHalftoner(dither, plane.levels, width)}));
+        halftoners_.emplace_back(dither, plane.levels, width);
     }
     const std::size_t batchCount = pool_ != nullptr ? kBatchesInFlight + 1 : 1;
     const std::size_t batchRows = pool_ != nullptr ? kBatchRows : 1;
@@ -84,7 +80,7 @@ void PageRasterizer::FeedRow(const std::uint8_t* pixels, RowPixels kind) {
     ++rowsFed_;
 
     if (pool_ == nullptr) {
-        for (std::size_t plane = 0; plane < lanes_.size(); ++plane) BuildPlaneRows(*lanes_[plane], plane, batch);
+        for (std::size_t plane = 0; plane < halftoners_.size(); ++plane) BuildPlaneRows(plane, batch);
         SendBatch(batch);
         return;
     }
@@ -101,7 +97,8 @@ void PageRasterizer::FeedRow(const std::uint8_t* pixels, RowPixels kind) {
     }
 }
 
-void PageRasterizer::BuildPlaneRows(PlaneLane& lane, std::size_t plane, Batch& batch) const {
+void PageRasterizer::BuildPlaneRows(std::size_t plane, Batch& batch) {
+    PlaneHalftoner& halftoner = halftoners_[plane];
     const auto pixels = static_cast<std::size_t>(width_);
     const int depth = mode_.inputs[plane].depth;
     for (std::size_t i = 0; i < static_cast<std::size_t>(batch.count); ++i) {
@@ -110,15 +107,15 @@ void PageRasterizer::BuildPlaneRows(PlaneLane& lane, std::size_t plane, Batch& b
         // Separated pixel by pixel inside the halftoning loop, whose error
         // chain leaves the processor time for it.
         separator_.WithCoverage(plane, batch.rows[i], batch.kinds[i],
-                                [&](auto coverageAt) { lane.halftoner.HalftoneRow(y, coverageAt, levels); });
+                                [&](auto coverageAt) { halftoner.HalftoneRow(y, coverageAt, levels); });
         PackPixels(levels, width_, depth, batch.bytes[plane][i]);
         batch.ranges[plane][i] = FindInkedRange(levels, width_);
     }
 }
 
 void PageRasterizer::Submit(Batch& batch) {
-    for (std::size_t plane = 0; plane < lanes_.size(); ++plane) {
-        pool_->Submit(batch.work, plane, [this, plane, &batch] { BuildPlaneRows(*lanes_[plane], plane, batch); });
+    for (std::size_t plane = 0; plane < halftoners_.size(); ++plane) {
+        pool_->Submit(batch.work, plane, [this, plane, &batch] { BuildPlaneRows(plane, batch); });
     }
 }
 
@@ -129,7 +126,7 @@ void PageRasterizer::SendBatch(Batch& batch) {
     for (std::size_t i = 0; i < count; ++i) {
         RasterLine line{};
         line.row = batch.first + static_cast<int>(i);
-        for (std::size_t plane = 0; plane < lanes_.size(); ++plane) {
+        for (std::size_t plane = 0; plane < halftoners_.size(); ++plane) {
             line.planeLines[plane] = DescribePlaneLine(batch.bytes[plane][i].data(), batch.ranges[plane][i], width_);
             planeLevels[plane] = batch.levels[plane].data() + i * pixels;
         }

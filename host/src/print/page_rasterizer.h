@@ -6,14 +6,12 @@
 // whether a pool of workers builds them or the caller's thread does.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "common/lane_pool.h"
-#include "inkband/host.h"
 #include "modes/print_mode.h"
 #include "output_api.h"
 #include "print/halftone.h"
@@ -46,9 +44,10 @@ public:
 
 private:
     struct Batch;
-    struct PlaneLane;
 
-    void BuildPlaneRows(PlaneLane& lane, std::size_t plane, Batch& batch) const;
+    // Plane `plane`'s rows of the batch: only one task at a time runs it for
+    // a plane, which owns halftoners_[plane] meanwhile.
+    void BuildPlaneRows(std::size_t plane, Batch& batch);
     void Submit(Batch& batch);
     void SendBatch(Batch& batch);
 
@@ -58,7 +57,7 @@ private:
     const int height_;
     LanePool* const pool_;
     const RowSender sender_;
-    std::vector<std::unique_ptr<PlaneLane>> lanes_;
+    std::vector<PlaneHalftoner> halftoners_;  // one a plane, carrying its error from row to row
     std::vector<std::unique_ptr<Batch>> batches_;  // a ring: in flight from `oldest_`, then the one filling
     std::size_t oldest_ = 0;
     std::size_t inFlight_ = 0;

@@ -1,4 +1,5 @@
 // The streaming print job of inkband/host.h.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,13 +23,13 @@ enum class Stage { BetweenPages, InPage, Failed, Finished };
     throw HostError(kExitFailure, "print job driven out of order: " + what);
 }
 
-// The job's line width, once it is known to fit the mode.
 // Workers only when more than one thread is asked for.
 std::unique_ptr<LanePool> PoolFor(int threads) {
     const int count = LanePool::ThreadsFor(threads);
     return count > 1 ? std::make_unique<LanePool>(count) : nullptr;
 }
 
+// The job's line width, once it is known to fit the mode.
 int CheckedLineWidth(const ModeDescription& mode, int rowsPerBand, int lineWidth) {
     if (lineWidth < 1) {
         throw HostError(kExitFailure, "a print job needs a line width of at least 1 pixel, not " + std::to_string(lineWidth));
