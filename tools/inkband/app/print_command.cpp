@@ -27,11 +27,11 @@ void PrintDryRunHeader(const PrintOptions& options) {
 // PNG and PNM images, one image pixel to one printer pixel.
 void RunImagePrint(const PrintOptions& options, const host::PrintSettings& settings, const PageSelection& selection,
                    const std::vector<PrintInput>& inputs) {
-    std::vector<host::RgbImage> pages;
+    std::vector<std::unique_ptr<host::ImageRows>> pages;
     std::vector<std::string> sources;
     for (const PrintInput& input : inputs) {
         for (const int index : selection.PagesOf(input.pageCount, input.path)) {
-            pages.push_back(Reporting([&] { return ReadWholePage(*input.openPage(index, host::PageOptions{})); }));
+            pages.push_back(Reporting([&] { return PageRows(input.openPage(index, host::PageOptions{})); }));
             sources.push_back(input.path);
         }
     }
@@ -46,7 +46,7 @@ void RunImagePrint(const PrintOptions& options, const host::PrintSettings& setti
         if (options.verbosity == Verbosity::Quiet) return;
         PrintDryRunHeader(options);
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fputs(DescribeImagePage(i + 1, sources[i], pages[i], PrinterDpi(settings)).c_str(), stdout);
+            std::fputs(DescribeImagePage(i + 1, sources[i], host::ReadAllRows(*pages[i]), PrinterDpi(settings)).c_str(), stdout);
         }
         std::printf("%zu page%s would print in layout %d\n", pages.size(), pages.size() == 1 ? "" : "s", mode.layout);
         return;
@@ -68,8 +68,8 @@ void RunImagePrint(const PrintOptions& options, const host::PrintSettings& setti
 
     if (verbose) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, sources[i].c_str(), pages[i].width,
-                         pages[i].height);
+            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, sources[i].c_str(), pages[i]->width(),
+                         pages[i]->height());
         }
     }
     if (options.verbosity != Verbosity::Quiet) {

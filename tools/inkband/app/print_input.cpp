@@ -1,9 +1,11 @@
 #include "app/print_input.h"
 
-#include <cstring>
+#include <cstddef>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/reported_errors.h"
 #include "image/image_reader.h"
@@ -12,13 +14,13 @@
 namespace inkband::cli {
 namespace {
 
-// A decoded image as a page of its own pixels; the image is shared by every
-// reader of it.
-class ImagePageReader final : public host::PageReader {
+// A PNM image as a page of its own pixels, its rows read from the file as
+// they are asked for, so that the image is never held twice.
+class ImageRowsPageReader final : public host::PageReader {
 public:
-    explicit ImagePageReader(std::shared_ptr<const host::RgbImage> image) : image_(std::move(image)) {
-        info_.width = image_->width;
-        info_.height = image_->height;
+    explicit ImageRowsPageReader(std::unique_ptr<host::ImageRows> rows) : rows_(std::move(rows)) {
+        info_.width = rows_->width();
+        info_.height = rows_->height();
         info_.format = host::PixelFormat::Rgb;
     }
 
@@ -27,16 +29,35 @@ public:
     void ReadRows(int count, std::uint8_t* out) override {
         if (count < 0 || count > info_.height - rowsRead_) throw std::out_of_range("rows past the image's last row");
         const std::size_t rowBytes = static_cast<std::size_t>(info_.width) * 3;
-        std::memcpy(out, image_->Row(rowsRead_), rowBytes * static_cast<std::size_t>(count));
-        rowsRead_ += count;
+        for (int i = 0; i < count; ++i, ++rowsRead_) rows_->ReadRow(out + static_cast<std::size_t>(i) * rowBytes);
     }
 
     int RowsRead() const override { return rowsRead_; }
 
 private:
-    std::shared_ptr<const host::RgbImage> image_;
+    std::unique_ptr<host::ImageRows> rows_;
     host::PageInfo info_;
     int rowsRead_ = 0;
+};
+
+class PageReaderRows final : public host::ImageRows {
+public:
+    explicit PageReaderRows(std::unique_ptr<host::PageReader> reader) : reader_(std::move(reader)) {
+        if (host::ChannelCount(reader_->Info().format) == 1) grey_.resize(static_cast<std::size_t>(width()));
+    }
+
+    int width() const override { return reader_->Info().width; }
+    int height() const override { return reader_->Info().height; }
+
+    void ReadRow(std::uint8_t* rgb) override {
+        if (grey_.empty()) return Reporting([&] { reader_->ReadRows(1, rgb); });
+        Reporting([&] { reader_->ReadRows(1, grey_.data()); });
+        for (std::size_t x = 0; x < grey_.size(); ++x) rgb[x * 3] = rgb[x * 3 + 1] = rgb[x * 3 + 2] = grey_[x];
+    }
+
+private:
+    std::unique_ptr<host::PageReader> reader_;
+    std::vector<std::uint8_t> grey_;  // a row of a grey page
 };
 
 bool IsPnmFile(const std::string& path) {
@@ -52,9 +73,11 @@ PrintInput OpenPrintInput(const std::string& path) {
     PrintInput input;
     input.path = path;
     if (IsPnmFile(path)) {
-        auto image = std::make_shared<const host::RgbImage>(host::ReadImage(path));
+        host::OpenImageRows(path);  // the header's faults now, the samples' as the rows are read
         input.pageCount = 1;
-        input.openPage = [image](int, const host::PageOptions&) { return std::make_unique<ImagePageReader>(image); };
+        input.openPage = [path](int, const host::PageOptions&) {
+            return std::make_unique<ImageRowsPageReader>(host::OpenImageRows(path));
+        };
         return input;
     }
     std::shared_ptr<host::Document> document = Reporting([&] { return host::OpenDocument(path); });
@@ -66,22 +89,8 @@ PrintInput OpenPrintInput(const std::string& path) {
     return input;
 }
 
-host::RgbImage ReadWholePage(host::PageReader& reader) {
-    const host::PageInfo& info = reader.Info();
-    host::RgbImage image(info.width, info.height - reader.RowsRead());
-    const int channels = host::ChannelCount(info.format);
-    if (channels == 3) {
-        reader.ReadRows(image.height, image.pixels.data());
-        return image;
-    }
-    if (channels != 1) throw std::logic_error("ReadWholePage takes grey or RGB pages");
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(info.width));
-    for (int y = 0; y < image.height; ++y) {
-        reader.ReadRows(1, grey.data());
-        std::uint8_t* row = image.Row(y);
-        for (std::size_t x = 0; x < grey.size(); ++x) row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = grey[x];
-    }
-    return image;
+std::unique_ptr<host::ImageRows> PageRows(std::unique_ptr<host::PageReader> reader) {
+    return std::make_unique<PageReaderRows>(std::move(reader));
 }
 
 }  // namespace inkband::cli

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "image/rgb_image.h"
+#include "image/image_rows.h"
 #include "inkband/readers/document.h"
 
 namespace inkband::cli {
@@ -29,11 +29,14 @@ struct PrintInput {
     bool NeedsPaper() const { return format && format != host::DocumentFormat::Png; }
 };
 
-// Opens the file and checks its header; PNM images are decoded whole here.
+// Opens the file and checks its header; pixels are decoded as a page's rows
+// are read.
 // Throws HostError with the exit code of the fault's kind.
 PrintInput OpenPrintInput(const std::string& path);
 
-// The page's remaining rows as an RGB image. Throws what the reader throws.
-host::RgbImage ReadWholePage(host::PageReader& reader);
+// The page's rows as RGB rows (grey expanded), each decoded as it is read,
+// so that a page printed pixel for pixel is never held whole. ReadRow
+// throws the reader's faults as HostError (see Reporting).
+std::unique_ptr<host::ImageRows> PageRows(std::unique_ptr<host::PageReader> reader);
 
 }  // namespace inkband::cli
