@@ -16,12 +16,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_run.h"
-#include "image/png_file.h"
+#include "inkband/readers/document.h"
 #include "picture_files.h"
 
 namespace inkband::host::bench {
@@ -53,13 +54,16 @@ double ProcessCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Decodes the PNG as `inkband print` does, in this process.
+// Decodes the PNG as `inkband print` does (the host readers, a row at a
+// time), in this process.
 ChildCost DecodePng(const std::string& path) {
     const double cpu = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const RgbImage image = ReadPng(path);
+    const std::unique_ptr<PageReader> page = OpenDocument(path)->OpenPage(0);
+    if (page->Info().width != kWidth) throw std::runtime_error("the PNG decoded to the wrong size");
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(kWidth) * static_cast<std::size_t>(ChannelCount(page->Info().format)));
+    for (int y = 0; y < page->Info().height; ++y) page->ReadRows(1, row.data());
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    if (image.width != kWidth) throw std::runtime_error("the PNG decoded to the wrong size");
     return {ProcessCpuSeconds() - cpu, wall.count(), 0};
 }
 
@@ -135,7 +139,7 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
     PrintRow("pamditherbw -fs, grey PGM (reference)", ditherbw, ditherbw);
     PrintRow("inkband print --mode fine-h, PPM", threaded, ditherbw);
     PrintRow("  the same, --threads 1", single, ditherbw);
-    PrintRow("PNG decoding alone (the print path's)", decode, ditherbw);
+    PrintRow("PNG decoding alone (the host readers')", decode, ditherbw);
     PrintRow("inkband inspect --png", preview, ditherbw);
     if (!baseline.empty()) {
         PrintRow("baseline: inkband print --mode fine-h, PPM", baselinePrint, ditherbw);
