@@ -34,6 +34,7 @@ install(FILES ${PROJECT_BINARY_DIR}/inkbandConfig.cmake ${PROJECT_BINARY_DIR}/in
         DESTINATION ${INKBAND_CMAKE_PACKAGE_DIR} COMPONENT dev)
 
 file(RELATIVE_PATH INKBAND_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" INKBAND_PC_TO_PREFIX "${INKBAND_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/inkband.pc.in ${PROJECT_BINARY_DIR}/inkband.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/inkband.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT dev)
