@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include "app_strings.h"
+#include "inkband/version.h"
 #include "document_filter.h"
 #include "printer_driver.h"
 #include "without_avahi.h"
 
 namespace inkband::printer_app {
 
-const char* const kFooterHtml = "inkband printer application " INKBAND_VERSION;
+const char* const kFooterHtml = "inkband printer application " INKBAND_VERSION_STRING;
 
 namespace {
 
@@ -155,8 +156,10 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
 
     static pappl_version_t versions[1] = {};
     std::snprintf(versions[0].name, sizeof(versions[0].name), "%s", kAppName);
-    std::snprintf(versions[0].sversion, sizeof(versions[0].sversion), "%s", INKBAND_VERSION);
-    std::sscanf(INKBAND_VERSION, "%hu.%hu.%hu", &versions[0].version[0], &versions[0].version[1], &versions[0].version[2]);
+    std::snprintf(versions[0].sversion, sizeof(versions[0].sversion), "%s", INKBAND_VERSION_STRING);
+    versions[0].version[0] = INKBAND_VERSION_MAJOR;
+    versions[0].version[1] = INKBAND_VERSION_MINOR;
+    versions[0].version[2] = INKBAND_VERSION_PATCH;
     papplSystemSetVersions(system, 1, versions);
     papplSystemSetFooterHTML(system, kFooterHtml);
     // Browsers ask for their region's English too.

@@ -5,6 +5,7 @@
 #include <pappl/pappl.h>
 
 #include "app_system.h"
+#include "inkband/version.h"
 #include "printer_driver.h"
 
 #include <cstring>
@@ -16,7 +17,7 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "devices") == 0 && !AvahiRunning()) return ListLocalDevices();
     }
-    return papplMainloop(argc, argv, INKBAND_VERSION, kFooterHtml, DriverCount(), Drivers(),
+    return papplMainloop(argc, argv, INKBAND_VERSION_STRING, kFooterHtml, DriverCount(), Drivers(),
                          /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr, /*subcmd_cb=*/nullptr,
                          CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
 }

@@ -9,6 +9,7 @@
 #include "app/modes_command.h"
 #include "app/print_command.h"
 #include "inkband/host_error.h"
+#include "inkband/version.h"
 
 namespace inkband::cli {
 namespace {
@@ -24,7 +25,7 @@ constexpr const char* kExitCodes =
 int RunCli(int argc, char** argv) {
     CLI::App app{"inkband: prints images through the output module and inspects command streams"};
     app.footer(kExitCodes);
-    app.set_version_flag("--version", "inkband " INKBAND_VERSION);
+    app.set_version_flag("--version", "inkband " INKBAND_VERSION_STRING);
     app.require_subcommand(1);
 
     PrintOptions printOptions;
