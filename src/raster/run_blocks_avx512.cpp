@@ -61,8 +61,14 @@ INKBAND_TARGET_AVX512 inline std::uint64_t EqualNextMask(const std::uint8_t* sou
     return _mm512_cmpeq_epi8_mask(a, b) & LowBits(left - 1);
 }
 
-INKBAND_TARGET_AVX512 inline void MarkTokens(TokenMasks& masks, const std::uint8_t* source, std::int32_t count) {
+// Marks the span and says whether the blocks pay: not where tokens are long
+// (noise, literal stretches, long runs), which the plain coder copies or
+// skips in bulk; judged from the first 256 bytes, before the rest is marked.
+INKBAND_TARGET_AVX512 inline bool MarkTokens(TokenMasks& masks, const std::uint8_t* source, std::int32_t count) {
     const std::int32_t words = (count + 63) / 64;
+    constexpr std::int32_t kSampleWords = 4;
+    constexpr int kBytesPerStartAtMost = 24;
+    int sampledStarts = 0;
     std::uint64_t equal = EqualNextMask(source, 0, count);
     std::uint64_t equalBefore = 0, tripleBefore = 0, plainBefore = 0, pairBefore = 0, literalBefore = 0;
     unsigned char carry = 0;
@@ -86,6 +92,11 @@ INKBAND_TARGET_AVX512 inline void MarkTokens(TokenMasks& masks, const std::uint8
         const std::uint64_t literal = plain & ~leadingPairs;
         const std::uint64_t literalStart = literal & ~((literal << 1) | (literalBefore >> 63));
         masks.start[w] = runStart | (leadingPairs & equal) | literalStart;
+        if (w < kSampleWords) {
+            sampledStarts += std::popcount(masks.start[w]);
+            const std::int32_t sampled = w + 1 < words ? (w + 1) * 64 : count;
+            if ((w + 1 == kSampleWords || w + 1 == words) && sampledStarts * kBytesPerStartAtMost < sampled) return false;
+        }
         masks.literal[w] = literal;
         masks.runStart[w] = runStart;
         equalBefore = equal;
@@ -100,6 +111,7 @@ INKBAND_TARGET_AVX512 inline void MarkTokens(TokenMasks& masks, const std::uint8
     masks.literal[words] = 0;
     masks.start[count >> 6] |= std::uint64_t{1} << (count & 63);
     masks.runStart[count >> 6] |= std::uint64_t{1} << (count & 63);
+    return true;
 }
 
 INKBAND_TARGET_AVX512 inline std::uint8_t* StoreBytes(std::uint8_t* out, const std::uint8_t* limit, __m512i bytes,
@@ -159,7 +171,7 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
                                                   const std::uint8_t* source, std::int32_t count) {
     if (count > kBlockSpanLimit) return PackRunsSse2(destination, limit, source, count);
     TokenMasks masks;
-    MarkTokens(masks, source, count);
+    if (!MarkTokens(masks, source, count)) return PackRunsSse2(destination, limit, source, count);
     std::uint8_t* out = destination;
     std::int32_t pos = 0;
     while (pos < count) {
