@@ -276,7 +276,7 @@ void BlankRow(benchmark::State& state, const BenchLayout* layout) {
 
 void RegisterMicroBenchmarks() {
     std::vector<VectorPath> paths;
-    for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kAvx2}) {
+    for (const VectorPath path : {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kAvx2, VectorPath::kAvx512}) {
         if (VectorPathAvailable(path)) paths.push_back(path);
     }
     const std::pair<const char*, InkPlace> places[] = {

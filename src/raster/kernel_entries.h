@@ -39,4 +39,9 @@ void ConvertFourBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std:
 void ConvertTwoBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n);
 #endif
 
+#if INKBAND_HAS_AVX512
+std::int32_t PackRunsAvx512(std::uint8_t* destination, const std::uint8_t* limit, const std::uint8_t* source,
+                            std::int32_t count);
+#endif
+
 }  // namespace inkband

@@ -24,6 +24,11 @@ constexpr LineKernels kSsse3Kernels{VectorPath::kSsse3, FirstNonZeroSse2, LastNo
 constexpr LineKernels kAvx2Kernels{VectorPath::kAvx2, FirstNonZeroAvx2, LastNonZeroAvx2, PackThreeStepsAvx2,
                                    PackRunsSse2, ConvertFourBitAvx2, ConvertTwoBitAvx2};
 #endif
+// AVX-512 serves the run coder only; the other kernels are AVX2's.
+#if INKBAND_HAS_AVX512
+constexpr LineKernels kAvx512Kernels{VectorPath::kAvx512, FirstNonZeroAvx2, LastNonZeroAvx2, PackThreeStepsAvx2,
+                                     PackRunsAvx512, ConvertFourBitAvx2, ConvertTwoBitAvx2};
+#endif
 
 }  // namespace
 
@@ -33,11 +38,13 @@ bool VectorPathAvailable(VectorPath path) {
         case VectorPath::kSse2: return INKBAND_HAS_SSE2 != 0;
         case VectorPath::kSsse3: return ProcessorHasSsse3();
         case VectorPath::kAvx2: return ProcessorHasAvx2();
+        case VectorPath::kAvx512: return ProcessorHasAvx512Coder();
     }
     return false;
 }
 
 VectorPath FastestVectorPath() {
+    if (ProcessorHasAvx512Coder()) return VectorPath::kAvx512;
     if (ProcessorHasAvx2()) return VectorPath::kAvx2;
     if (ProcessorHasSsse3()) return VectorPath::kSsse3;
     if (INKBAND_HAS_SSE2 != 0) return VectorPath::kSse2;
@@ -56,6 +63,9 @@ const LineKernels& KernelsFor(VectorPath path) {
 #if INKBAND_HAS_AVX2
         case VectorPath::kAvx2: return kAvx2Kernels;
 #endif
+#if INKBAND_HAS_AVX512
+        case VectorPath::kAvx512: return kAvx512Kernels;
+#endif
         default: return kPortableKernels;
     }
 }
@@ -66,6 +76,7 @@ const char* NameOf(VectorPath path) {
         case VectorPath::kSse2: return "sse2";
         case VectorPath::kSsse3: return "ssse3";
         case VectorPath::kAvx2: return "avx2";
+        case VectorPath::kAvx512: return "avx512";
     }
     return "?";
 }

@@ -1,6 +1,7 @@
 // The one place that decides which instruction set the line kernels use.
-// SSE2 is part of every x86-64 processor; SSSE3 (for its byte shuffles) and
-// AVX2 are used only when the processor reports them. Every path gives the
+// SSE2 is part of every x86-64 processor; SSSE3 (for its byte shuffles),
+// AVX2 and AVX-512 (the block run coder) are used only when the processor
+// reports them. Every path gives the
 // same bytes; the portable one works in ordinary integers and runs
 // everywhere. A job takes its kernel set once, when it opens; tests and
 // benchmarks ask for the set of a path to compare the paths.
@@ -10,7 +11,7 @@
 
 namespace inkband {
 
-enum class VectorPath { kPortable, kSse2, kSsse3, kAvx2 };
+enum class VectorPath { kPortable, kSse2, kSsse3, kAvx2, kAvx512 };
 
 struct PlaneCodes;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/kernel_entries.h"
+#include "raster/span_bits.h"
 
 namespace inkband {
 namespace {
@@ -198,17 +199,6 @@ INKBAND_ALWAYS_INLINE bool MarkEqualBytes(SpanMasks& masks, const std::uint8_t* 
     return true;
 }
 
-// First set bit at or after `from`, or words * 64 when there is none.
-INKBAND_ALWAYS_INLINE std::int32_t NextSetBit(const std::uint64_t* bits, std::int32_t words, std::int32_t from) {
-    std::int32_t w = from >> 6;
-    const std::uint64_t x = bits[w] >> (from & 63);
-    if (x != 0) return from + std::countr_zero(x);
-    while (++w < words) {
-        if (bits[w] != 0) return w * 64 + std::countr_zero(bits[w]);
-    }
-    return words * 64;
-}
-
 // First clear bit at or after `from`; the word past the span is clear.
 INKBAND_ALWAYS_INLINE std::int32_t NextClearBit(const std::uint64_t* bits, std::int32_t from) {
     std::int32_t w = from >> 6;
@@ -217,13 +207,6 @@ INKBAND_ALWAYS_INLINE std::int32_t NextClearBit(const std::uint64_t* bits, std::
     while (bits[++w] == ~std::uint64_t{0}) {
     }
     return w * 64 + std::countr_zero(~bits[w]);
-}
-
-// The 64 bits from `from` on.
-INKBAND_ALWAYS_INLINE std::uint64_t BitsFrom(const std::uint64_t* bits, std::int32_t from) {
-    const std::int32_t w = from >> 6;
-    const int shift = from & 63;
-    return (bits[w] >> shift) | ((bits[w + 1] << 1) << (63 - shift));
 }
 
 // How many pairs follow each other from bit 0 of `equal` bits: every other

@@ -22,6 +22,19 @@
 #define INKBAND_TARGET_AVX2
 #endif
 
+// AVX-512 (byte compress and expand, two-table byte permutes, with BMI2 for
+// bit deposits) carries the block run coder: compiled per function like AVX2,
+// under the same condition (64-byte spills are no better aligned on Windows),
+// and entered only after the processor said it has every part.
+#if INKBAND_HAS_AVX2
+#define INKBAND_HAS_AVX512 1
+#define INKBAND_TARGET_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#else
+#define INKBAND_HAS_AVX512 0
+#define INKBAND_TARGET_AVX512
+#endif
+
 // SSSE3 (byte shuffles, for table lookups) is compiled per function too, and
 // entered only after the processor said it has SSSE3. Its 16-byte vectors need
 // no more stack alignment than SSE2's, so Windows builds carry it as well.
@@ -45,6 +58,16 @@ namespace inkband {
 inline bool ProcessorHasAvx2() {
 #if INKBAND_HAS_AVX2
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+inline bool ProcessorHasAvx512Coder() {
+#if INKBAND_HAS_AVX512
+    return ProcessorHasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #else
     return false;
 #endif

@@ -9,6 +9,6 @@ namespace inkband {
 inline const LineKernels& ModuleKernels() { return KernelsFor(FastestVectorPath()); }
 
 inline constexpr VectorPath kEveryPath[] = {VectorPath::kPortable, VectorPath::kSse2, VectorPath::kSsse3,
-                                            VectorPath::kAvx2};
+                                            VectorPath::kAvx2, VectorPath::kAvx512};
 
 }  // namespace inkband

@@ -1,5 +1,5 @@
 // The byte scans and the run coder on every vector path this machine runs
-// (portable, SSE2, AVX2), with and without free room past the code: all give
+// (portable, SSE2, AVX2, AVX-512), with and without free room past the code: all give
 // the bytes of a plain one-run-at-a-time coder and a plain byte loop and read
 // nothing outside their span; without room they write nothing past the code,
 // with room nothing past the room. Sources are sized exactly, so the
@@ -183,6 +183,62 @@ TEST(VectorPaths, RunCoderAgreesOnWideLinesAndScarceRoom) {
     // Room from none to more than the coder wants for its block copies.
     const Bytes span = RunsOf(600, random, [&] { return 1 + random() % 5; });
     for (std::size_t room = 0; room <= 80; ++room) ExpectAllPathsCode(span, room, "short runs");
+}
+
+// Spans built from pieces chosen at random among the shapes the coders treat
+// apart: singles, pairs, runs of exactly 3, runs around 128 and its multiples
+// (a leftover byte opens a literal), literal stretches around 125-128 bytes,
+// and noise; at random lengths, so every piece meets every block boundary.
+Bytes RandomPieces(std::mt19937& random, std::size_t size) {
+    Bytes span;
+    std::uint8_t v = static_cast<std::uint8_t>(random());
+    const auto next = [&] {
+        v = static_cast<std::uint8_t>(v + 1 + random() % 255);
+        return v;
+    };
+    while (span.size() < size) {
+        switch (random() % 7) {
+            case 0: span.push_back(next()); break;
+            case 1: span.insert(span.end(), 2, next()); break;
+            case 2: span.insert(span.end(), 3, next()); break;
+            case 3: {
+                constexpr std::size_t kAroundCuts[] = {125, 126, 127, 128, 129, 130, 255, 256, 257, 258, 385, 1000};
+                span.insert(span.end(), kAroundCuts[random() % std::size(kAroundCuts)], next());
+                break;
+            }
+            case 4: {
+                // Singles and pairs, no run of three: one literal of about 120-135 bytes.
+                const std::size_t stretch = 120 + random() % 16;
+                for (std::size_t k = 0; k < stretch;) {
+                    const std::size_t n = random() % 4 == 0 ? 2 : 1;
+                    span.insert(span.end(), n, next());
+                    k += n;
+                }
+                break;
+            }
+            case 5:
+                for (std::size_t k = random() % 300; k > 0; --k) span.push_back(static_cast<std::uint8_t>(random()));
+                break;
+            default:
+                for (std::size_t k = random() % 40; k > 0; --k) span.insert(span.end(), 1 + random() % 3, next());
+                break;
+        }
+    }
+    span.resize(size);
+    return span;
+}
+
+TEST(VectorPaths, RunCoderAgreesOnRandomPieceSpans) {
+    std::mt19937 random(2026);
+    for (int round = 0; round < 1500; ++round) {
+        const std::size_t size = round % 3 == 0 ? random() % 300 : 32 + random() % 5000;
+        ExpectAllPathsCode(RandomPieces(random, size), random() % 100, "random pieces, round " + std::to_string(round));
+        if (HasFailure()) return;
+    }
+    // Lines past the widest plane line, where the block coder hands over.
+    for (const std::size_t size : {16384u, 16385u, 17000u}) {
+        ExpectAllPathsCode(RandomPieces(random, size), 64, "random pieces, wide");
+    }
 }
 
 // ---------------------------------------------------------------------------
