@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -96,6 +97,13 @@ TEST(JobMode, StringsFileLabelsEveryMode) {
     for (const host::ModePreset& preset : host::ModePresets()) {
         EXPECT_NE(strings.find("\"inkband-mode." + std::string(preset.name) + "\" = "), std::string::npos)
             << preset.name;
+    }
+    // The server's strings reader takes "key" = "value"; pairs only and stops
+    // at the first other line (a comment included), leaving the rest unlabelled.
+    const std::regex pair(R"re("[^"]+" = "[^"]*";)re");
+    std::istringstream lines(strings);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_match(line, pair)) << line;
     }
 }
 

@@ -41,6 +41,8 @@ try {
   const mode = page.locator('select[name="inkband-mode"]');
   check(await mode.count() === 1, 'no inkband-mode on the printing defaults page');
   check(await mode.locator('option[value="fine"]').count() === 1, 'no fine mode on the printing defaults page');
+  const fineLabel = (await mode.locator('option[value="fine"]').textContent()) || '';
+  check(fineLabel.startsWith('Fine: four colours'), `the fine mode is labelled '${fineLabel}', not from the strings file`);
   await mode.selectOption('fine');
   await Promise.all([page.waitForLoadState('load'), page.locator('input[type="submit"]').first().click()]);
   await page.goto(base + printer + '/printing');
