@@ -15,17 +15,17 @@ namespace {
 // PAPPL's lengths are hundredths of a millimetre.
 host::Micrometres FromHundredths(int length) { return static_cast<host::Micrometres>(length) * 10; }
 
-PaperSpec PaperOf(const pappl_pr_options_t& options, bool document) {
-    PaperSpec spec;
-    spec.paper = {FromHundredths(options.media.size_width), FromHundredths(options.media.size_length)};
-    spec.margins = {FromHundredths(options.media.top_margin), FromHundredths(options.media.right_margin),
+PaperRequest PaperOf(const pappl_pr_options_t& options, bool document) {
+    PaperRequest request;
+    request.paper = {FromHundredths(options.media.size_width), FromHundredths(options.media.size_length)};
+    request.margins = {FromHundredths(options.media.top_margin), FromHundredths(options.media.right_margin),
                     FromHundredths(options.media.bottom_margin), FromHundredths(options.media.left_margin)};
-    spec.dpi = PrinterDpi(options.printer_resolution[0], options.printer_resolution[1]);
-    spec.fitting = document ? host::Fitting::ShrinkToFit : host::Fitting::Fit;
-    spec.copies = options.copies;
-    spec.firstPage = static_cast<int>(options.first_page);
-    spec.lastPage = options.last_page > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(options.last_page);
-    return spec;
+    request.dpi = PrinterDpi(options.printer_resolution[0], options.printer_resolution[1]);
+    request.fitting = document ? host::Fitting::ShrinkToFit : host::Fitting::Fit;
+    request.copies = options.copies;
+    request.firstPage = static_cast<int>(options.first_page);
+    request.lastPage = options.last_page > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(options.last_page);
+    return request;
 }
 
 bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {

@@ -42,23 +42,23 @@ void PrintPage(host::PageReader& reader, const host::PageGeometry& geometry, hos
 
 }  // namespace
 
-int PrintDocumentPages(const std::string& path, const PaperSpec& spec, RasterJob& job,
+int PrintDocumentPages(const std::string& path, const PaperRequest& request, RasterJob& job,
                        const std::function<bool()>& canceled) {
     int printed = 0;
     try {
         const host::PageGeometry geometry =
-            host::ComputePageGeometry(spec.paper, spec.margins, host::Resolution{spec.dpi, spec.dpi});
+            host::ComputePageGeometry(request.paper, request.margins, host::Resolution{request.dpi, request.dpi});
         const std::unique_ptr<host::Document> document = host::OpenDocument(path);
-        const int first = std::max(spec.firstPage, 1);
-        const int last = std::min(spec.lastPage, document->PageCount());
+        const int first = std::max(request.firstPage, 1);
+        const int last = std::min(request.lastPage, document->PageCount());
         host::PageOptions pageOptions;
-        pageOptions.renderDpi = spec.dpi;
+        pageOptions.renderDpi = request.dpi;
         pageOptions.cmykAsRgb = true;
-        for (int copy = 0; copy < std::max(spec.copies, 1); ++copy) {
+        for (int copy = 0; copy < std::max(request.copies, 1); ++copy) {
             for (int number = first; number <= last; ++number) {
                 if (canceled() || job.failure()) return printed;
                 const std::unique_ptr<host::PageReader> reader = document->OpenPage(number - 1, pageOptions);
-                PrintPage(*reader, geometry, spec.fitting, job, canceled);
+                PrintPage(*reader, geometry, request.fitting, job, canceled);
                 if (job.failure()) return printed;
                 ++printed;
             }

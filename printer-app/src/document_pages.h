@@ -15,7 +15,7 @@
 
 namespace inkband::printer_app {
 
-struct PaperSpec {
+struct PaperRequest {
     host::PaperSize paper;
     host::Margins margins;
     int dpi = 600;  // square
@@ -30,7 +30,7 @@ struct PaperSpec {
 // page cleanly; `canceled` is asked between rows and, once true, the open
 // page is ended early and no more pages are printed. Returns the pages
 // printed. Does not Finish the job.
-int PrintDocumentPages(const std::string& path, const PaperSpec& spec, RasterJob& job,
+int PrintDocumentPages(const std::string& path, const PaperRequest& request, RasterJob& job,
                        const std::function<bool()>& canceled);
 
 }  // namespace inkband::printer_app

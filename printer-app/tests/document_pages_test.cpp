@@ -57,12 +57,12 @@ host::PrintSettings Settings(int dpi) {
     return settings;
 }
 
-PaperSpec Paper(int dpi) {
-    PaperSpec spec;
-    spec.paper = host::ParsePaperSize("4x3in");
-    spec.margins = {2000, 3000, 2000, 3000};
-    spec.dpi = dpi;
-    return spec;
+PaperRequest Paper(int dpi) {
+    PaperRequest request;
+    request.paper = host::ParsePaperSize("4x3in");
+    request.margins = {2000, 3000, 2000, 3000};
+    request.dpi = dpi;
+    return request;
 }
 
 struct Printed {
@@ -71,12 +71,12 @@ struct Printed {
     std::optional<JobFailure> failure;
 };
 
-Printed Print(const std::string& path, const PaperSpec& spec, const std::function<bool()>& canceled = [] { return false; }) {
+Printed Print(const std::string& path, const PaperRequest& request, const std::function<bool()>& canceled = [] { return false; }) {
     Printed printed;
-    RasterJob job(Settings(spec.dpi), [&](const std::uint8_t* data, std::size_t length) {
+    RasterJob job(Settings(request.dpi), [&](const std::uint8_t* data, std::size_t length) {
         printed.stream.insert(printed.stream.end(), data, data + length);
     });
-    printed.pages = PrintDocumentPages(path, spec, job, canceled);
+    printed.pages = PrintDocumentPages(path, request, job, canceled);
     job.Finish();
     printed.failure = job.failure();
     return printed;
@@ -111,11 +111,11 @@ TEST(DocumentPages, PageRangeAndCopies) {
     host::testing::ScratchDirectory scratch;
     const std::string pdf = scratch.File("three.pdf");
     host::testing::WriteFile(pdf, MakePdf(3));
-    PaperSpec spec = Paper(300);
-    spec.firstPage = 2;
-    spec.lastPage = 3;
-    spec.copies = 2;
-    const Printed printed = Print(pdf, spec);
+    PaperRequest request = Paper(300);
+    request.firstPage = 2;
+    request.lastPage = 3;
+    request.copies = 2;
+    const Printed printed = Print(pdf, request);
     EXPECT_EQ(printed.pages, 4);
     const decode::StreamDecodeResult decoded = decode::DecodeStream(printed.stream);
     ASSERT_TRUE(decoded.ok());
