@@ -4,6 +4,7 @@
 #   source app_test_lib.sh; app_init APP INKBAND PORT TEST-NAME
 # Every wait is bounded; a test never talks to anything but 127.0.0.1.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/inkband/tests/pdf_objects.sh"
 
 app_init() {
   app_binary=$(realpath "$1"); inkband=$(realpath "$2"); port="$3"
@@ -100,7 +101,7 @@ valid_stream() {
 # write_pdf FILE PAGES: A4 pages, each with a blue and a red square.
 write_pdf() {
   local file="$1" pages="$2" content='0 0.6 1 rg 72 72 144 144 re f 1 0 0 rg 300 500 100 100 re f'
-  local objects=() kids="" i position=9 offsets=() object
+  local objects=() kids="" i
   for i in $(seq "$pages"); do kids+="$((i + 3)) 0 R "; done
   objects=('<< /Type /Catalog /Pages 2 0 R >>' "<< /Type /Pages /Kids [$kids] /Count $pages >>"
            "<< /Length ${#content} >>
@@ -110,21 +111,7 @@ endstream")
   for i in $(seq "$pages"); do
     objects+=('<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 3 0 R >>')
   done
-  {
-    printf '%%PDF-1.4\n'
-    for i in "${!objects[@]}"; do
-      offsets+=("$position")
-      object="$((i + 1)) 0 obj
-${objects[$i]}
-endobj
-"
-      printf '%s' "$object"
-      position=$((position + ${#object}))
-    done
-    printf 'xref\n0 %d\n0000000000 65535 f \n' "$((${#objects[@]} + 1))"
-    for i in "${offsets[@]}"; do printf '%010d 00000 n \n' "$i"; done
-    printf 'trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' "$((${#objects[@]} + 1))" "$position"
-  } >"$file"
+  write_pdf_objects "$file" "${objects[@]}"
 }
 
 finish() {

@@ -3,6 +3,7 @@
 # every preset, inspected as valid, and previewed at the page's size.
 #   cli_sample_page.sh INKBAND SAMPLE.png
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/pdf_objects.sh"
 inkband="$1"
 sample="$2"
 work=$(mktemp -d)
@@ -40,29 +41,11 @@ summary=$("$inkband" inspect "$work/letter.prn")
 if grep -q ", 1 page, valid" <<<"$summary"; then passed=$((passed + 1)); else
   echo "FAIL letter:"; echo "$summary" | sed 's/^/  /'; failures=$((failures + 1)); fi
 content='0 0 1 rg 72 72 144 144 re f'
-{
-  printf '%%PDF-1.4\n'
-  offsets=()
-  objects=('<< /Type /Catalog /Pages 2 0 R >>' '<< /Type /Pages /Kids [3 0 R] /Count 1 >>'
-           '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 288] /Contents 4 0 R >>'
-           "<< /Length ${#content} >>
+write_pdf_objects "$work/square.pdf" '<< /Type /Catalog /Pages 2 0 R >>' '<< /Type /Pages /Kids [3 0 R] /Count 1 >>' \
+  '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 288] /Contents 4 0 R >>' "<< /Length ${#content} >>
 stream
 $content
-endstream")
-  position=9
-  for i in "${!objects[@]}"; do
-    offsets+=("$position")
-    object="$((i + 1)) 0 obj
-${objects[$i]}
-endobj
-"
-    printf '%s' "$object"
-    position=$((position + ${#object}))
-  done
-  printf 'xref\n0 5\n0000000000 65535 f \n'
-  for offset in "${offsets[@]}"; do printf '%010d 00000 n \n' "$offset"; done
-  printf 'trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' "$position"
-} >"$work/square.pdf"
+endstream"
 "$inkband" print "$work/square.pdf" -o "$work/square.prn" --paper a4 -q
 summary=$("$inkband" inspect "$work/square.prn")
 if grep -q ", 1 page, valid" <<<"$summary"; then passed=$((passed + 1)); else
