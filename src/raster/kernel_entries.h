@@ -37,6 +37,8 @@ std::int32_t LastNonZeroAvx2(const std::uint8_t* data, std::int32_t from, std::i
 void PackThreeStepsAvx2(std::uint8_t* data, std::int32_t n, std::int32_t& d, std::int32_t& j);
 void ConvertFourBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n);
 void ConvertTwoBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n);
+std::int32_t PackRunsAvx2(std::uint8_t* destination, const std::uint8_t* limit, const std::uint8_t* source,
+                          std::int32_t count);
 #endif
 
 #if INKBAND_HAS_AVX512

@@ -9,9 +9,9 @@ constexpr LineKernels kPortableKernels{VectorPath::kPortable, FirstNonZeroPortab
                                        PackThreeStepsPortable, PackRunsPortable, ConvertFourBitPortable,
                                        ConvertTwoBitPortable};
 
-// SSE2 has no byte shuffle: packing and the split stay portable on it. The
-// run coder has no wider variant: wider blocks did not code faster, its run
-// masks are built 64 bytes at a time either way.
+// SSE2 has no byte shuffle: packing and the split stay portable on it. Its
+// run coder finds runs 64 bytes at a time; AVX2 and AVX-512 add the block
+// coders, which mark every token of a dense span first.
 #if INKBAND_HAS_SSE2
 constexpr LineKernels kSse2Kernels{VectorPath::kSse2, FirstNonZeroSse2, LastNonZeroSse2, PackThreeStepsPortable,
                                    PackRunsSse2, ConvertFourBitPortable, ConvertTwoBitPortable};
@@ -22,7 +22,7 @@ constexpr LineKernels kSsse3Kernels{VectorPath::kSsse3, FirstNonZeroSse2, LastNo
 #endif
 #if INKBAND_HAS_AVX2
 constexpr LineKernels kAvx2Kernels{VectorPath::kAvx2, FirstNonZeroAvx2, LastNonZeroAvx2, PackThreeStepsAvx2,
-                                   PackRunsSse2, ConvertFourBitAvx2, ConvertTwoBitAvx2};
+                                   PackRunsAvx2, ConvertFourBitAvx2, ConvertTwoBitAvx2};
 #endif
 // AVX-512 serves the run coder only; the other kernels are AVX2's.
 #if INKBAND_HAS_AVX512

@@ -1,52 +1,23 @@
 // The run coder 64 bytes at a time with AVX-512: no branch per run.
 //
-// A first pass marks, for the whole span, where every token of the code
-// starts and which bytes are literal data, as if literals and repeats had no
-// length limit. Under that model the rules become bit arithmetic:
-//   - a run of three or more is a repeat and closes any literal;
-//   - what lies between two such runs (a stretch) is singles and pairs; no
-//     literal is open where a stretch starts, so its leading pairs are
-//     repeats of two (found with one add whose carry runs through them), and
-//     from its first single on the stretch is one literal.
-// A token's control byte then follows from the distance to the next start,
-// so a second pass codes each block with compresses and permutes: every
-// start writes its control byte and its first byte, every other literal byte
-// its byte, and nothing else is written.
-//
-// The model is exact while every token is at most 127 bytes long: a literal
-// of up to 127 bytes takes every pair it meets (a pair joins at 125 bytes or
-// fewer), and a repeat holds up to 128. The second pass checks the one token
-// of each block that may be longer, its last, and hands a longer one to the
-// plain coder: the start of a run of three or more leaves no literal open, so
-// coding from a token start up to the next such run alone gives the bytes the
-// whole span would.
+// The span is marked first (raster/token_masks.h). A token's control byte
+// then follows from the distance to the next start, so each block is coded
+// with compresses and permutes: every start writes its control byte and its
+// first byte, every other literal byte its byte, and nothing else is
+// written. Only the last token of a block can be longer than the model
+// holds; it is checked there.
 #include <bit>
 #include <cstring>
 
 #include "raster/kernel_entries.h"
 #include "raster/span_bits.h"
+#include "raster/token_masks.h"
 
 #if INKBAND_HAS_AVX512
 #include <immintrin.h>
 
 namespace inkband {
 namespace {
-
-constexpr std::int32_t kBlockSpanLimit = 16384;  // the widest plane line
-constexpr std::int32_t kMaskWords = kBlockSpanLimit / 64 + 2;
-constexpr std::int32_t kLongestModelToken = 127;
-constexpr std::int32_t kLongestRun = 128;
-constexpr std::uint8_t kLongestRepeat = 0x81;
-
-struct TokenMasks {
-    std::uint64_t start[kMaskWords];     // token starts, and a sentinel bit at the span's end
-    std::uint64_t literal[kMaskWords];   // literal bytes
-    std::uint64_t runStart[kMaskWords];  // starts of runs of three or more, and the sentinel
-};
-
-INKBAND_TARGET_AVX512 inline std::uint64_t LowBits(std::int32_t n) {
-    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(n));
-}
 
 // Bit k set when source[base + k] == source[base + k + 1], both in the span.
 INKBAND_TARGET_AVX512 inline std::uint64_t EqualNextMask(const std::uint8_t* source, std::int32_t base,
@@ -59,59 +30,6 @@ INKBAND_TARGET_AVX512 inline std::uint64_t EqualNextMask(const std::uint8_t* sou
     const __m512i a = _mm512_maskz_loadu_epi8(LowBits(left), source + base);
     const __m512i b = _mm512_maskz_loadu_epi8(LowBits(left - 1), source + base + 1);
     return _mm512_cmpeq_epi8_mask(a, b) & LowBits(left - 1);
-}
-
-// Marks the span and says whether the blocks pay: not where tokens are long
-// (noise, literal stretches, long runs), which the plain coder copies or
-// skips in bulk; judged from the first 256 bytes, before the rest is marked.
-INKBAND_TARGET_AVX512 inline bool MarkTokens(TokenMasks& masks, const std::uint8_t* source, std::int32_t count) {
-    const std::int32_t words = (count + 63) / 64;
-    constexpr std::int32_t kSampleWords = 4;
-    constexpr int kBytesPerStartAtMost = 24;
-    int sampledStarts = 0;
-    std::uint64_t equal = EqualNextMask(source, 0, count);
-    std::uint64_t equalBefore = 0, tripleBefore = 0, plainBefore = 0, pairBefore = 0, literalBefore = 0;
-    unsigned char carry = 0;
-    for (std::int32_t w = 0; w < words; ++w) {
-        const std::uint64_t equalNext = EqualNextMask(source, (w + 1) * 64, count);
-        const std::uint64_t inSpan = w + 1 < words ? ~std::uint64_t{0} : LowBits(count - w * 64);
-        // Bytes k, k+1, k+2 equal; every byte of a run of three or more.
-        const std::uint64_t triple = equal & ((equal >> 1) | (equalNext << 63));
-        const std::uint64_t run = triple | (triple << 1) | (tripleBefore >> 63) | (triple << 2) | (tripleBefore >> 62);
-        const std::uint64_t runStart = triple & ~((equal << 1) | (equalBefore >> 63));
-        // Singles and pairs, the stretches they form, and the bytes of pairs.
-        const std::uint64_t plain = ~run & inSpan;
-        const std::uint64_t stretchStart = plain & ~((plain << 1) | (plainBefore >> 63));
-        const std::uint64_t pairFirst = equal & plain;
-        const std::uint64_t pairBytes = pairFirst | (pairFirst << 1) | (pairBefore >> 63);
-        // The pairs that lead a stretch: adding each stretch's start clears the
-        // chain of pair bytes it begins, the carry passing to the next word.
-        unsigned long long sum;
-        carry = _addcarry_u64(carry, pairBytes, stretchStart & pairBytes, &sum);
-        const std::uint64_t leadingPairs = (sum ^ pairBytes) & pairBytes;
-        const std::uint64_t literal = plain & ~leadingPairs;
-        const std::uint64_t literalStart = literal & ~((literal << 1) | (literalBefore >> 63));
-        masks.start[w] = runStart | (leadingPairs & equal) | literalStart;
-        if (w < kSampleWords) {
-            sampledStarts += std::popcount(masks.start[w]);
-            const std::int32_t sampled = w + 1 < words ? (w + 1) * 64 : count;
-            if ((w + 1 == kSampleWords || w + 1 == words) && sampledStarts * kBytesPerStartAtMost < sampled) return false;
-        }
-        masks.literal[w] = literal;
-        masks.runStart[w] = runStart;
-        equalBefore = equal;
-        tripleBefore = triple;
-        plainBefore = plain;
-        pairBefore = pairFirst;
-        literalBefore = literal;
-        equal = equalNext;
-    }
-    masks.start[words] = 0;
-    masks.runStart[words] = 0;
-    masks.literal[words] = 0;
-    masks.start[count >> 6] |= std::uint64_t{1} << (count & 63);
-    masks.runStart[count >> 6] |= std::uint64_t{1} << (count & 63);
-    return true;
 }
 
 INKBAND_TARGET_AVX512 inline std::uint8_t* StoreBytes(std::uint8_t* out, const std::uint8_t* limit, __m512i bytes,
@@ -171,7 +89,10 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
                                                   const std::uint8_t* source, std::int32_t count) {
     if (count > kBlockSpanLimit) return PackRunsSse2(destination, limit, source, count);
     TokenMasks masks;
-    if (!MarkTokens(masks, source, count)) return PackRunsSse2(destination, limit, source, count);
+    if (count < kShortestBlockSpan ||
+        !MarkTokens(masks, count, 0, [source, count](std::int32_t base) { return EqualNextMask(source, base, count); })) {
+        return PackRunsSse2(destination, limit, source, count);
+    }
     std::uint8_t* out = destination;
     std::int32_t pos = 0;
     while (pos < count) {
@@ -179,7 +100,7 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
         const std::uint64_t inBlock = LowBits(n);
         const std::uint64_t starts = BitsFrom(masks.start, pos) & inBlock;
         const std::uint64_t literal = BitsFrom(masks.literal, pos) & inBlock;
-        const std::int32_t next = NextSetBit(masks.start, kMaskWords, pos + n);
+        const std::int32_t next = NextSetBit(masks.start, kTokenMaskWords, pos + n);
         if (starts == 0) {
             // Inside a token begun in an earlier block: only literal bytes.
             out = CodeBlock(out, limit, source + pos, n, 0, literal, 0);
@@ -198,25 +119,7 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
             const std::uint64_t before = LowBits(last - pos);
             out = CodeBlock(out, limit, source + pos, last - pos, starts & before, literal & before, last - pos);
         }
-        std::int32_t end = next;
-        if (((literal >> (last - pos)) & 1) == 0) {
-            const std::uint8_t v = source[last];
-            std::int32_t length = next - last;
-            if (length % kLongestRun != 1) {
-                for (; length > kLongestRun; length -= kLongestRun) {
-                    *out++ = kLongestRepeat;
-                    *out++ = v;
-                }
-                *out++ = static_cast<std::uint8_t>((257 - length) & 0xFF);
-                *out++ = v;
-                pos = next;
-                continue;
-            }
-            // One byte left over opens a literal that takes the stretch after it.
-            end = NextSetBit(masks.runStart, kMaskWords, next);
-        }
-        out += PackRunsSse2(out, limit, source + last, end - last);
-        pos = end;
+        pos = CodeLongToken(out, limit, source, masks, last, next);
     }
     return static_cast<std::int32_t>(out - destination);
 }

@@ -16,7 +16,7 @@
 #if INKBAND_HAS_SSE2 && defined(__GNUC__) && !defined(_WIN32)
 #define INKBAND_HAS_AVX2 1
 #include <immintrin.h>
-#define INKBAND_TARGET_AVX2 __attribute__((target("avx2")))
+#define INKBAND_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 #else
 #define INKBAND_HAS_AVX2 0
 #define INKBAND_TARGET_AVX2
@@ -57,7 +57,8 @@ namespace inkband {
 
 inline bool ProcessorHasAvx2() {
 #if INKBAND_HAS_AVX2
-    return __builtin_cpu_supports("avx2");
+    // Every processor with AVX2 has these too; the check keeps that a fact.
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
 #else
     return false;
 #endif
