@@ -1,6 +1,7 @@
 #include "raster/level_split.h"
 
 #include <array>
+#include <bit>
 
 #include "raster/ink_search.h"
 #include "raster/kernel_entries.h"
@@ -93,35 +94,88 @@ constexpr std::int16_t kInputShift = 1;  // both split layouts take 4-bit input 
 // byte i (n bytes); on a 2-bit plane output byte k holds the codes of input
 // bytes 2k and 2k + 1 (n output bytes from 2n input bytes).
 
-void ConvertFourBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) output[i] = codes.bytes[input[i]];
+namespace {
+
+// Notes each written byte: the first non-zero one once, the last always.
+struct InkTracker {
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+
+    INKBAND_ALWAYS_INLINE void Note(std::int32_t at, std::uint8_t byte) {
+        if (byte != 0) {
+            if (first < 0) first = at;
+            last = at;
+        }
+    }
+    ConvertedInk Result() const { return first < 0 ? ConvertedInk{0, -1} : ConvertedInk{first, last}; }
+};
+
+}  // namespace
+
+ConvertedInk ConvertFourBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                    std::int32_t n) {
+    InkTracker ink;
+    for (std::int32_t i = 0; i < n; ++i) {
+        output[i] = codes.bytes[input[i]];
+        ink.Note(i, output[i]);
+    }
+    return ink.Result();
 }
 
-void ConvertTwoBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output, std::int32_t n) {
+ConvertedInk ConvertTwoBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                   std::int32_t n) {
+    InkTracker ink;
     for (std::int32_t k = 0; k < n; ++k) {
         output[k] = static_cast<std::uint8_t>(codes.bytes[input[2 * k]] << 4 | codes.bytes[input[2 * k + 1]]);
+        ink.Note(k, output[k]);
     }
+    return ink.Result();
 }
 
 namespace {
 
 // The vector kernels go a step of Step::kBytes output bytes at a time, and
 // end with the last whole step again, flush with the end: its bytes come out
-// the same. They take n >= Step::kBytes.
+// the same. They take n >= Step::kBytes. Each step gives a bit per output
+// byte, set where the byte is not zero, from which the ink is noted without
+// a branch: the last step with a bit set wins the last byte, and the first
+// byte is taken once.
+class StepInk {
+public:
+    INKBAND_ALWAYS_INLINE void Note(std::int32_t at, std::uint32_t nonZero) {
+        if (nonZero == 0) return;
+        if (first_ < 0) first_ = at + std::countr_zero(nonZero);
+        last_ = at + 31 - std::countl_zero(nonZero);
+    }
+    ConvertedInk Result() const { return first_ < 0 ? ConvertedInk{0, -1} : ConvertedInk{first_, last_}; }
+
+private:
+    std::int32_t first_ = -1;
+    std::int32_t last_ = -1;
+};
+
 template <typename Step>
-INKBAND_ALWAYS_INLINE void FourBitSteps(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
-                                        std::int32_t n) {
+INKBAND_ALWAYS_INLINE ConvertedInk FourBitSteps(const PlaneCodes& codes, const std::uint8_t* input,
+                                                std::uint8_t* output, std::int32_t n) {
     const Step step(codes);
-    for (std::int32_t i = 0; i + Step::kBytes <= n; i += Step::kBytes) step.FourBit(input + i, output + i);
-    step.FourBit(input + n - Step::kBytes, output + n - Step::kBytes);
+    StepInk ink;
+    for (std::int32_t i = 0; i + Step::kBytes <= n; i += Step::kBytes) ink.Note(i, step.FourBit(input + i, output + i));
+    const std::int32_t end = n - Step::kBytes;
+    ink.Note(end, step.FourBit(input + end, output + end));
+    return ink.Result();
 }
 
 template <typename Step>
-INKBAND_ALWAYS_INLINE void TwoBitSteps(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
-                                       std::int32_t n) {
+INKBAND_ALWAYS_INLINE ConvertedInk TwoBitSteps(const PlaneCodes& codes, const std::uint8_t* input,
+                                               std::uint8_t* output, std::int32_t n) {
     const Step step(codes);
-    for (std::int32_t k = 0; k + Step::kBytes <= n; k += Step::kBytes) step.TwoBit(input + 2 * k, output + k);
-    step.TwoBit(input + 2 * (n - Step::kBytes), output + n - Step::kBytes);
+    StepInk ink;
+    for (std::int32_t k = 0; k + Step::kBytes <= n; k += Step::kBytes) {
+        ink.Note(k, step.TwoBit(input + 2 * k, output + k));
+    }
+    const std::int32_t end = n - Step::kBytes;
+    ink.Note(end, step.TwoBit(input + 2 * end, output + end));
+    return ink.Result();
 }
 
 // Each step looks the two pixels of every input byte up in the plane's two
@@ -144,30 +198,38 @@ struct Ssse3Step {
                             _mm_shuffle_epi8(low, _mm_and_si128(bytes, nibble)));
     }
 
-    INKBAND_TARGET_SSSE3 void FourBit(const std::uint8_t* in, std::uint8_t* out) const {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Codes(in));
+    INKBAND_TARGET_SSSE3 static std::uint32_t NonZero(__m128i bytes) {
+        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFFFFu;
     }
 
-    INKBAND_TARGET_SSSE3 void TwoBit(const std::uint8_t* in, std::uint8_t* out) const {
+    INKBAND_TARGET_SSSE3 std::uint32_t FourBit(const std::uint8_t* in, std::uint8_t* out) const {
+        const __m128i codes = Codes(in);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), codes);
+        return NonZero(codes);
+    }
+
+    INKBAND_TARGET_SSSE3 std::uint32_t TwoBit(const std::uint8_t* in, std::uint8_t* out) const {
         const __m128i weights = _mm_set1_epi16(0x0110);
         const __m128i first = _mm_maddubs_epi16(Codes(in), weights);
         const __m128i second = _mm_maddubs_epi16(Codes(in + 16), weights);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+        const __m128i packed = _mm_packus_epi16(first, second);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+        return NonZero(packed);
     }
 };
 
 }  // namespace
 
-INKBAND_TARGET_SSSE3 void ConvertFourBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
+INKBAND_TARGET_SSSE3 ConvertedInk ConvertFourBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
                                                std::uint8_t* output, std::int32_t n) {
     if (n < Ssse3Step::kBytes) return ConvertFourBitPortable(codes, input, output, n);
-    FourBitSteps<Ssse3Step>(codes, input, output, n);
+    return FourBitSteps<Ssse3Step>(codes, input, output, n);
 }
 
-INKBAND_TARGET_SSSE3 void ConvertTwoBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
+INKBAND_TARGET_SSSE3 ConvertedInk ConvertTwoBitSsse3(const PlaneCodes& codes, const std::uint8_t* input,
                                               std::uint8_t* output, std::int32_t n) {
     if (n < Ssse3Step::kBytes) return ConvertTwoBitPortable(codes, input, output, n);
-    TwoBitSteps<Ssse3Step>(codes, input, output, n);
+    return TwoBitSteps<Ssse3Step>(codes, input, output, n);
 }
 
 namespace {
@@ -193,55 +255,82 @@ struct Avx2Step {
                                _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)));
     }
 
-    INKBAND_TARGET_AVX2 void FourBit(const std::uint8_t* in, std::uint8_t* out) const {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Codes(in));
+    INKBAND_TARGET_AVX2 static std::uint32_t NonZero(__m256i bytes) {
+        return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
     }
 
-    INKBAND_TARGET_AVX2 void TwoBit(const std::uint8_t* in, std::uint8_t* out) const {
+    INKBAND_TARGET_AVX2 std::uint32_t FourBit(const std::uint8_t* in, std::uint8_t* out) const {
+        const __m256i codes = Codes(in);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), codes);
+        return NonZero(codes);
+    }
+
+    INKBAND_TARGET_AVX2 std::uint32_t TwoBit(const std::uint8_t* in, std::uint8_t* out) const {
         const __m256i weights = _mm256_set1_epi16(0x0110);
         const __m256i first = _mm256_maddubs_epi16(Codes(in), weights);
         const __m256i second = _mm256_maddubs_epi16(Codes(in + 32), weights);
-        const __m256i packed = _mm256_packus_epi16(first, second);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(packed, 0xD8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+        return NonZero(packed);
     }
 };
 
 }  // namespace
 
-INKBAND_TARGET_AVX2 void ConvertFourBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+INKBAND_TARGET_AVX2 ConvertedInk ConvertFourBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
                                             std::int32_t n) {
     if (n < Avx2Step::kBytes) return ConvertFourBitSsse3(codes, input, output, n);
-    FourBitSteps<Avx2Step>(codes, input, output, n);
+    return FourBitSteps<Avx2Step>(codes, input, output, n);
 }
 
-INKBAND_TARGET_AVX2 void ConvertTwoBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+INKBAND_TARGET_AVX2 ConvertedInk ConvertTwoBitAvx2(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
                                            std::int32_t n) {
     if (n < Avx2Step::kBytes) return ConvertTwoBitSsse3(codes, input, output, n);
-    TwoBitSteps<Avx2Step>(codes, input, output, n);
+    return TwoBitSteps<Avx2Step>(codes, input, output, n);
 }
 
 namespace {
 #endif
 
+ConvertedInk Shifted(ConvertedInk ink, std::int32_t offset) {
+    return ink.first > ink.last ? ink : ConvertedInk{ink.first + offset, ink.last + offset};
+}
+
+ConvertedInk ByteInk(std::int32_t at, std::uint8_t byte) { return byte != 0 ? ConvertedInk{at, at} : ConvertedInk{0, -1}; }
+
+// The ink of two pieces of a line, `before` wholly left of `after`.
+ConvertedInk Joined(ConvertedInk before, ConvertedInk after) {
+    if (before.first > before.last) return after;
+    if (after.first > after.last) return before;
+    return {before.first, after.last};
+}
+
 // Converts input bytes [first, last] into the output line at 2^outShift
 // pixels per byte; output pixels stay exactly as far from the line start. On
 // a 2-bit plane an output byte half covered by the span gets zero for the
-// input byte outside it, which is not read.
-void ConvertSpan(const LineKernels& kernels, const PlaneCodes& codes, const std::uint8_t* input, std::int32_t first,
-                 std::int32_t last, std::uint8_t* output, std::int16_t outShift) {
+// input byte outside it, which is not read. Returns where the output's
+// non-zero bytes lie, as indices into the output line.
+ConvertedInk ConvertSpan(const LineKernels& kernels, const PlaneCodes& codes, const std::uint8_t* input,
+                         std::int32_t first, std::int32_t last, std::uint8_t* output, std::int16_t outShift) {
     if (outShift == kInputShift) {
-        kernels.convertFourBit(codes, input + first, output + first, last - first + 1);
-        return;
+        return Shifted(kernels.convertFourBit(codes, input + first, output + first, last - first + 1), first);
     }
+    ConvertedInk leftEdge{0, -1}, rightEdge{0, -1}, middle{0, -1};
     if ((first & 1) != 0) {
         output[first >> 1] = codes.bytes[input[first]];
+        leftEdge = ByteInk(first >> 1, output[first >> 1]);
         ++first;
     }
     if ((last & 1) == 0 && last >= first) {
         output[last >> 1] = static_cast<std::uint8_t>(codes.bytes[input[last]] << 4);
+        rightEdge = ByteInk(last >> 1, output[last >> 1]);
         --last;
     }
-    if (last > first) kernels.convertTwoBit(codes, input + first, output + (first >> 1), (last - first + 1) >> 1);
+    if (last > first) {
+        middle = Shifted(kernels.convertTwoBit(codes, input + first, output + (first >> 1), (last - first + 1) >> 1),
+                         first >> 1);
+    }
+    return Joined(Joined(leftEdge, middle), rightEdge);
 }
 
 // Non-zero bytes of a line: [first, last], none when first > last.
@@ -292,10 +381,10 @@ const LevelTable& LevelTableOf(std::int16_t layoutCode, int plane) {
     return layoutCode == 7 ? kLayout7[plane] : kLayout10[plane];
 }
 
-void ConvertLevels(const LineKernels& kernels, std::int16_t layoutCode, int plane, const std::uint8_t* input,
-                   std::int32_t first, std::int32_t last, std::uint8_t* output) {
-    if (first > last) return;
-    ConvertSpan(kernels, CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)], input, first, last, output,
+ConvertedInk ConvertLevels(const LineKernels& kernels, std::int16_t layoutCode, int plane, const std::uint8_t* input,
+                           std::int32_t first, std::int32_t last, std::uint8_t* output) {
+    if (first > last) return {0, -1};
+    return ConvertSpan(kernels, CodesOfLayout(layoutCode)[static_cast<std::size_t>(plane)], input, first, last, output,
                 OutShiftTable[plane]);
 }
 
@@ -322,17 +411,14 @@ SplitLineInk SplitIntoPlane(const LineKernels& kernels, const PlaneCodes& codes,
     work.right = static_cast<std::int16_t>(declared > 32767 ? 32767 : declared);
     if (work.data == nullptr || input.inked.first > input.inked.last) return {kNoInk, 0, 0};
     // Only the span is converted: around it the line is blank by definition,
-    // and the coder reads nothing outside the extent.
-    const std::int32_t spanFirst = input.inked.first >> (outShift - kInputShift);
-    const std::int32_t spanLast = input.inked.last >> (outShift - kInputShift);
-    ConvertSpan(kernels, codes, in.data, input.inked.first, input.inked.last, work.data, outShift);
-    // Codes can be 0 for non-zero levels, so the ink is sought again, but
-    // only where the conversion wrote. The span lies within the declared
-    // width, even a capped one, and the line is blank around it: the extent
-    // is the one the whole line has.
-    const std::int32_t found = kernels.firstNonZero(work.data, spanFirst, spanLast);
-    if (found > spanLast) return {kNoInk, 0, 0};
-    return {kInk, found, kernels.lastNonZero(work.data, found, spanLast)};
+    // and the coder reads nothing outside the extent. Codes can be 0 for
+    // non-zero levels, so the conversion notes where it wrote ink. The span
+    // lies within the declared width, even a capped one, and the line is
+    // blank around it: the extent is the one the whole line has.
+    const ConvertedInk found =
+        ConvertSpan(kernels, codes, in.data, input.inked.first, input.inked.last, work.data, outShift);
+    if (found.first > found.last) return {kNoInk, 0, 0};
+    return {kInk, found.first, found.last};
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ void SplitInputLine(const LineKernels& kernels, std::int16_t layoutCode, int inp
 // output plane `plane` of layout 7 or 10. A 4-bit plane gets output bytes
 // first..last, a 2-bit plane bytes first / 2 .. last / 2, with input bytes
 // outside the span counted as zero. Reads only input bytes first..last.
-void ConvertLevels(const LineKernels& kernels, std::int16_t layoutCode, int plane, const std::uint8_t* input,
+// Returns where the non-zero output bytes lie, as indices into `output`.
+ConvertedInk ConvertLevels(const LineKernels& kernels, std::int16_t layoutCode, int plane, const std::uint8_t* input,
                    std::int32_t first, std::int32_t last, std::uint8_t* output);
 
 }  // namespace inkband

@@ -26,9 +26,17 @@ using PackThreeStepsKernel = void (*)(std::uint8_t* data, std::int32_t n, std::i
 // The run coder for spans of 32 bytes and more: see PackRuns.
 using PackRunsKernel = std::int32_t (*)(std::uint8_t* destination, const std::uint8_t* limit,
                                         const std::uint8_t* source, std::int32_t count);
-// The level split's conversion of n output bytes: see level_split.h.
-using ConvertLevelsKernel = void (*)(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
-                                     std::int32_t n);
+// Where the non-zero bytes of n converted output bytes lie, counted from the
+// first: [first, last], none when first > last.
+struct ConvertedInk {
+    std::int32_t first;
+    std::int32_t last;
+};
+// The level split's conversion of n output bytes (see level_split.h), which
+// notes where it wrote ink as it goes: the split needs no second pass over
+// the line to find it.
+using ConvertLevelsKernel = ConvertedInk (*)(const PlaneCodes& codes, const std::uint8_t* input,
+                                             std::uint8_t* output, std::int32_t n);
 
 struct LineKernels {
     VectorPath path;

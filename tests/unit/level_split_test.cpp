@@ -429,12 +429,22 @@ void ExpectPathsConvert(int layout, const Bytes& input, int first, int last) {
         const int outEnd = first > last ? outFirst : last / inputPerOutput + 1;
         Bytes want(static_cast<std::size_t>(outEnd), 0);
         for (int p = 2 * first; p <= 2 * last + 1; ++p) PutPixel(want, plane, p, LevelAt(source, p));
+        int inkFirst = 0, inkLast = -1;
+        for (int k = outEnd - 1; k >= outFirst; --k) {
+            if (want[static_cast<std::size_t>(k)] == 0) continue;
+            if (inkLast < 0) inkLast = k;
+            inkFirst = k;
+        }
         std::fill_n(want.begin(), outFirst, kStale);
         for (const VectorPath path : paths) {
             Bytes output(want.size(), kStale);
-            ConvertLevels(KernelsFor(path), static_cast<std::int16_t>(layout), j, source.data(), first, last, output.data());
+            const ConvertedInk ink = ConvertLevels(KernelsFor(path), static_cast<std::int16_t>(layout), j,
+                                                   source.data(), first, last, output.data());
             ASSERT_EQ(output, want) << NameOf(path) << ", layout " << layout << ", output plane " << j << ", bytes "
                                     << first << ".." << last;
+            ASSERT_EQ(std::make_pair(ink.first, ink.last), std::make_pair(inkFirst, inkLast))
+                << "the ink noted, " << NameOf(path) << ", layout " << layout << ", output plane " << j << ", bytes "
+                << first << ".." << last;
         }
     }
 }
