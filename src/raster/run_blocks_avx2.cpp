@@ -57,6 +57,7 @@ INKBAND_TARGET_AVX2 std::int32_t PackRunsAvx2(std::uint8_t* destination, const s
         !MarkTokens(masks, count, kFewestBytesPerToken, [source, count](std::int32_t base) { return EqualNextMask(source, base, count); })) {
         return PackRunsSse2(destination, limit, source, count);
     }
+    CutLongTokens(masks, source, count);
     std::uint8_t* out = destination;
     const bool room = limit != nullptr;
     std::int32_t at = 0;  // the token being coded; 0 always starts one
@@ -67,13 +68,6 @@ INKBAND_TARGET_AVX2 std::int32_t PackRunsAvx2(std::uint8_t* destination, const s
         const std::int32_t next = (word << 6) | std::countr_zero(later);
         later &= later - 1;
         const std::int32_t length = next - at;
-        if (length > kLongestModelToken) [[unlikely]] {
-            at = CodeLongToken(out, limit, source, masks, at, next);
-            if (at >= count) break;
-            word = at >> 6;
-            later = masks.start[word] & ~LowBits((at & 63) + 1);
-            continue;
-        }
         // A literal's control byte is its length - 1, a repeat's 1 - its
         // length; a repeat keeps one byte.
         const std::int32_t literal = static_cast<std::int32_t>((masks.literal[at >> 6] >> (at & 63)) & 1);

@@ -4,8 +4,7 @@
 // then follows from the distance to the next start, so each block is coded
 // with compresses and permutes: every start writes its control byte and its
 // first byte, every other literal byte its byte, and nothing else is
-// written. Only the last token of a block can be longer than the model
-// holds; it is checked there.
+// written.
 #include <bit>
 #include <cstring>
 
@@ -43,7 +42,8 @@ INKBAND_TARGET_AVX512 inline std::uint8_t* StoreBytes(std::uint8_t* out, const s
 }
 
 // Codes bytes 0..n-1 of `source` (n <= 64): `starts` and `literal` are their
-// marks, `next` (under 256) the first token start at or past n.
+// marks, `next` (under 256: no token is longer than 128) the first token
+// start at or past n.
 INKBAND_TARGET_AVX512 inline std::uint8_t* CodeBlock(std::uint8_t* out, const std::uint8_t* limit,
                                                      const std::uint8_t* source, std::int32_t n,
                                                      std::uint64_t starts, std::uint64_t literal, std::int32_t next) {
@@ -93,6 +93,7 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
         !MarkTokens(masks, count, 0, [source, count](std::int32_t base) { return EqualNextMask(source, base, count); })) {
         return PackRunsSse2(destination, limit, source, count);
     }
+    CutLongTokens(masks, source, count);
     std::uint8_t* out = destination;
     std::int32_t pos = 0;
     while (pos < count) {
@@ -101,25 +102,17 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
         const std::uint64_t starts = BitsFrom(masks.start, pos) & inBlock;
         const std::uint64_t literal = BitsFrom(masks.literal, pos) & inBlock;
         const std::int32_t next = NextSetBit(masks.start, kTokenMaskWords, pos + n);
-        if (starts == 0) {
-            // Inside a token begun in an earlier block: only literal bytes.
-            out = CodeBlock(out, limit, source + pos, n, 0, literal, 0);
-            pos += n;
+        if ((starts | literal) == 0) {
+            // Inside a long run begun before: nothing to write up to the block
+            // of the next start.
+            if (next >= count) break;
+            pos = next & ~63;
             continue;
         }
-        const std::int32_t last = pos + 63 - std::countl_zero(starts);
-        if (next - last <= kLongestModelToken) {
-            out = CodeBlock(out, limit, source + pos, n, starts, literal, next - pos);
-            pos += n;
-            continue;
-        }
-        // The block's last token is too long for the model: the tokens before
-        // it here, then it by the plain coder.
-        if (last > pos) {
-            const std::uint64_t before = LowBits(last - pos);
-            out = CodeBlock(out, limit, source + pos, last - pos, starts & before, literal & before, last - pos);
-        }
-        pos = CodeLongToken(out, limit, source, masks, last, next);
+        // A block without a start lies inside a literal begun before it:
+        // only its literal bytes are written.
+        out = CodeBlock(out, limit, source + pos, n, starts, literal, starts == 0 ? 0 : next - pos);
+        pos += 64;
     }
     return static_cast<std::int32_t>(out - destination);
 }

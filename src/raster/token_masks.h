@@ -9,10 +9,9 @@
 //     from its first single on the stretch is one literal.
 // The model is exact while every token is at most 127 bytes long: a literal
 // of up to 127 bytes takes every pair it meets (a pair joins at 125 bytes or
-// fewer), and a repeat holds up to 128. A coder checks each token it takes
-// from the marks and hands a longer one to the plain coder: the start of a
-// run of three or more leaves no literal open, so coding from a token start
-// up to the next such run alone gives the bytes the whole span would.
+// fewer), and a repeat holds up to 128. The few longer tokens (long runs,
+// long literals) are then cut by the rules themselves, walked a run at a time
+// only near each cut, so that a coder can take every token from the marks.
 //
 // Only the block coders' files include this; the compares that feed the
 // marks are theirs, everything else is word arithmetic.
@@ -21,7 +20,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "raster/kernel_entries.h"
 #include "raster/run_length.h"
 #include "raster/span_bits.h"
 #include "raster/vector_support.h"
@@ -109,31 +107,113 @@ INKBAND_ALWAYS_INLINE bool MarkTokens(TokenMasks& masks, std::int32_t count, int
     return true;
 }
 
-// Codes the token at `at`, too long for the model, that runs to the next
-// start `next`, and returns where coding goes on. A long repeat is cut at 128;
-// when one byte is left over it opens a literal, which takes the stretch
-// after the run: the plain coder codes up to the next run of three or more.
-// A long literal always ends at such a run.
-INKBAND_ALWAYS_INLINE std::int32_t CodeLongToken(std::uint8_t*& out, const std::uint8_t* limit,
-                                                 const std::uint8_t* source, const TokenMasks& masks,
-                                                 std::int32_t at, std::int32_t next) {
-    std::int32_t end = next;
-    if (((masks.literal[at >> 6] >> (at & 63)) & 1) == 0) {
-        const std::uint8_t v = source[at];
-        std::int32_t length = next - at;
-        if (length % kLongestRun != 1) {
-            for (; length > kLongestRun; length -= kLongestRun) {
-                *out++ = kLongestRepeat;
-                *out++ = v;
-            }
-            *out++ = static_cast<std::uint8_t>((257 - length) & 0xFF);
-            *out++ = v;
-            return next;
-        }
-        end = NextSetBit(masks.runStart, kTokenMaskWords, next);
+namespace token_bits {
+
+INKBAND_ALWAYS_INLINE bool Test(const std::uint64_t* bits, std::int32_t k) { return ((bits[k >> 6] >> (k & 63)) & 1) != 0; }
+INKBAND_ALWAYS_INLINE void Set(std::uint64_t* bits, std::int32_t k) { bits[k >> 6] |= std::uint64_t{1} << (k & 63); }
+INKBAND_ALWAYS_INLINE void Clear(std::uint64_t* bits, std::int32_t k) { bits[k >> 6] &= ~(std::uint64_t{1} << (k & 63)); }
+
+// Sets (or clears) bits [from, to).
+INKBAND_ALWAYS_INLINE void Fill(std::uint64_t* bits, std::int32_t from, std::int32_t to, bool value) {
+    while (from < to) {
+        const std::int32_t end = ((from >> 6) + 1) << 6 < to ? ((from >> 6) + 1) << 6 : to;
+        const std::uint64_t span = LowBits(end - from) << (from & 63);
+        bits[from >> 6] = value ? bits[from >> 6] | span : bits[from >> 6] & ~span;
+        from = end;
     }
-    out += PackRunsSse2(out, limit, source + at, end - at);
-    return end;
+}
+
+// Last set bit before `before`; bit 0 of word 0 is set.
+INKBAND_ALWAYS_INLINE std::int32_t PreviousSetBit(const std::uint64_t* bits, std::int32_t before) {
+    std::int32_t w = (before - 1) >> 6;
+    std::uint64_t x = bits[w] & LowBits(((before - 1) & 63) + 1);
+    while (x == 0) x = bits[--w];
+    return w * 64 + 63 - std::countl_zero(x);
+}
+
+}  // namespace token_bits
+
+// The literal opened at `from`, running through singles and pairs to `end`
+// (the next run of three or more, or the span's end), cut as the coder's
+// rules cut it: a pair joins while the literal holds 125 bytes or fewer and
+// otherwise opens a new literal, a literal closes at 128, and with none open
+// a pair is a repeat and a single opens the next literal. Marks the tokens
+// this makes; the marks hold the literal as one, all its bytes literal.
+INKBAND_ALWAYS_INLINE void CutLongLiteral(TokenMasks& masks, const std::uint8_t* source, std::int32_t from,
+                                          std::int32_t end) {
+    constexpr std::int32_t kBulk = 125;  // a literal filled in bulk stops here; the rules take over
+    constexpr std::int32_t kPairJoinsAtMost = 125;
+    std::int32_t pos = from;
+    std::int32_t held = 0;
+    bool open = true;
+    while (pos < end) {
+        const bool pair = pos + 1 < end && source[pos] == source[pos + 1];
+        if (!open) {
+            token_bits::Set(masks.start, pos);
+            if (pair) {
+                token_bits::Clear(masks.literal, pos);
+                token_bits::Clear(masks.literal, pos + 1);
+                pos += 2;
+            } else {
+                open = true;
+                held = 0;
+            }
+            continue;
+        }
+        if (held < kBulk) {
+            // Every run joins until the literal holds 125 bytes; a pair cut
+            // there joins whole (no three bytes are equal here, so an equal
+            // neighbour after the cut is a pair's second byte).
+            std::int32_t take = end - pos < kBulk - held ? end - pos : kBulk - held;
+            if (pos + take < end && source[pos + take - 1] == source[pos + take]) ++take;
+            pos += take;
+            held += take;
+            continue;
+        }
+        if (pair) {
+            if (held > kPairJoinsAtMost) {
+                token_bits::Set(masks.start, pos);
+                held = 0;
+            }
+            held += 2;
+            pos += 2;
+        } else {
+            ++held;
+            ++pos;
+            if (held == kLongestRun) open = false;
+        }
+    }
+}
+
+// Cuts every token of the marks longer than 127 bytes as the rules do, so
+// that no token is longer than 128: a run at every 128 bytes, with one byte
+// left over opening a literal that takes the stretch after the run (its
+// pairs join it), and long literals as above.
+INKBAND_ALWAYS_INLINE void CutLongTokens(TokenMasks& masks, const std::uint8_t* source, std::int32_t count) {
+    const std::int32_t words = (count + 63) / 64;
+    // A token of 128 bytes or more leaves a whole word without a start.
+    for (std::int32_t w = 1; w < words; ++w) {
+        if (masks.start[w] != 0) continue;
+        const std::int32_t at = token_bits::PreviousSetBit(masks.start, w * 64);
+        const std::int32_t next = NextSetBit(masks.start, kTokenMaskWords, (w + 1) * 64);
+        if (next - at <= kLongestModelToken) continue;
+        std::int32_t done = next;
+        if (token_bits::Test(masks.literal, at)) {
+            CutLongLiteral(masks, source, at, next);
+        } else {
+            std::int32_t cut = at + kLongestRun;
+            for (; cut < next; cut += kLongestRun) token_bits::Set(masks.start, cut);
+            if ((next - at) % kLongestRun == 1) {
+                const std::int32_t leftover = next - 1;
+                done = NextSetBit(masks.runStart, kTokenMaskWords, next);
+                token_bits::Fill(masks.start, next, done, false);
+                token_bits::Fill(masks.literal, leftover, done, true);
+                if (done - leftover > kLongestModelToken) CutLongLiteral(masks, source, leftover, done);
+            }
+        }
+        w = (done >> 6) - 1;
+        if (w < 0) w = 0;
+    }
 }
 
 }  // namespace inkband
