@@ -49,7 +49,7 @@ void InkSearch(benchmark::State& state, InkPlace place, VectorPath path) {
 
 // ---- run coder ----------------------------------------------------------
 
-enum class RunShape { kRuns, kPairs, kSinglesAndPairs, kNoise, kPhoto };
+enum class RunShape { kRuns, kPairs, kSinglesAndPairs, kNoise, kPhoto, kLongTokens };
 
 // Lines of a dithered photo plane, as the page benchmarks generate them, with
 // highlights, shadows and grain.
@@ -81,6 +81,18 @@ std::vector<std::uint8_t> LinesOfShape(RunShape shape, std::int32_t bytes, int l
             case RunShape::kSinglesAndPairs: length = 1 + random() % 2; break;
             case RunShape::kNoise: line.push_back(static_cast<std::uint8_t>(random())); continue;
             case RunShape::kPhoto: break;
+            case RunShape::kLongTokens:
+                // Runs of 100-400 bytes, then singles and pairs for as long:
+                // the tokens a coder must cut at 128 and near 125-128.
+                if (random() % 2 == 0) {
+                    length = 100 + random() % 301;
+                } else {
+                    for (std::size_t stretch = 100 + random() % 301; stretch > 0; --stretch) {
+                        line.insert(line.end(), 1 + random() % 2, next());
+                    }
+                    continue;
+                }
+                break;
         }
         line.insert(line.end(), length, next());
     }
@@ -292,7 +304,8 @@ void RegisterMicroBenchmarks() {
                                                        {"pairs", RunShape::kPairs},
                                                        {"singles_pairs", RunShape::kSinglesAndPairs},
                                                        {"noise", RunShape::kNoise},
-                                                       {"photo", RunShape::kPhoto}};
+                                                       {"photo", RunShape::kPhoto},
+                                                       {"long_tokens", RunShape::kLongTokens}};
     for (const auto& [name, shape] : shapes) {
         std::vector<std::pair<std::string, std::optional<VectorPath>>> coders = {{"one_by_one", std::nullopt}};
         for (const VectorPath path : paths) coders.emplace_back(NameOf(path), path);
