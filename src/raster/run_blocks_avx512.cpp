@@ -109,6 +109,12 @@ INKBAND_TARGET_AVX512 std::int32_t PackRunsAvx512(std::uint8_t* destination, con
             pos = next & ~63;
             continue;
         }
+        if (starts == 0 && literal == inBlock) {
+            // Wholly inside a long literal: the bytes as they are.
+            out = StoreBytes(out, limit, _mm512_maskz_loadu_epi8(inBlock, source + pos), n);
+            pos += 64;
+            continue;
+        }
         // A block without a start lies inside a literal begun before it:
         // only its literal bytes are written.
         out = CodeBlock(out, limit, source + pos, n, starts, literal, starts == 0 ? 0 : next - pos);
