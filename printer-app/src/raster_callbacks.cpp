@@ -4,10 +4,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "inkband/host_error.h"
 #include "job_mode.h"
 #include "modes/print_mode.h"
+#include "preview_service.h"
 #include "printer_driver.h"
 #include "raster_job.h"
 
@@ -17,13 +19,21 @@ namespace {
 // What a job keeps between callbacks; PAPPL runs one job's callbacks on one
 // thread, and no printer-level callback touches it.
 struct JobContext {
-    JobContext(const host::PrintSettings& settings, pappl_device_t* device)
-        : raster(settings, [device](const std::uint8_t* data, std::size_t length) {
-              // One device write per segment of the stream.
+    JobContext(const host::PrintSettings& settings, pappl_device_t* device, std::unique_ptr<JobPreviews> pagePreviews)
+        : previews(std::move(pagePreviews)),
+          raster(settings, [device, capture = previews.get()](const std::uint8_t* data, std::size_t length) {
+              // One device write per segment of the stream; the preview gets
+              // a copy of what the device took.
               if (papplDeviceWrite(device, data, length) < 0) {
                   throw DeviceWriteError("papplDeviceWrite failed");
               }
-          }) {}
+              if (capture != nullptr) capture->Capture(data, length);
+          }) {
+        if (previews) {
+            raster.SetPageEndedHook([capture = previews.get()](const EndedPage& page) { capture->PageEnded(page); });
+        }
+    }
+    std::unique_ptr<JobPreviews> previews;  // outlives `raster`, whose sink and hook use it
     RasterJob raster;
 };
 
@@ -121,7 +131,7 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "inkband-mode %s: %s, %s dither", choices.mode.c_str(),
                     host::DescribeCodes(settings.codes).c_str(),
                     settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
-        papplJobSetData(job, new JobContext(settings, device));
+        papplJobSetData(job, new JobContext(settings, device, JobPreviews::Open(job, settings.codes)));
         return true;
     } catch (const host::HostError& error) {
         ReportFailure(job, FailureKind::Mode, error.what());
