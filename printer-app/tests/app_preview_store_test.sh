@@ -33,7 +33,7 @@ for n in $(seq "$jobs"); do
   [ "$state" = completed ] || fail "job $n: $state"
   wait_record "$id" || fail "job $n: no figures recorded"
   bytes=$(find "$store" -type f -printf '%s\n' | awk '{ sum += $1 } END { print sum + 0 }')
-  [ "$bytes" -le $((cap_kb * 1024)) ] || fail "after job $n the store holds $bytes bytes, over ${cap_kb} KB"; ls -lR "$store"
+  [ "$bytes" -le $((cap_kb * 1024)) ] || { fail "after job $n the store holds $bytes bytes, over ${cap_kb} KB"; ls -lR "$store"; }
 done
 kept=$(ls "$store" | sort -t- -k2 -n | tr '\n' ' ')
 if [ -f "$store/job-$id/page-1.png" ] && [ ! -e "$store/job-1" ] && [ "$(ls "$store" | wc -l)" -ge 2 ]; then pass; else
