@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode/stream_decoder.h"
+#include "inkband/ink_coverage.h"
 #include "inspect/ink_coverage.h"
 #include "modes/mode_presets.h"
 #include "print/image_job.h"
@@ -118,6 +119,7 @@ TEST(InkCoverage, EveryPresetMatchesACountOfTheDecodedPlanes) {
             EXPECT_EQ(coverage.height, height);
             const Counts counts = CountPage(decoded.pages[p], mode, width, height);
             ExpectCoverage(coverage, counts, mode);
+            ExpectCoverage(MeasureDecodedPage(decoded.pages[p], mode, width, height), counts, mode);
             measured.push_back(coverage);
             for (std::size_t plane = 0; plane < mode.inputs.size(); ++plane) {
                 job.inked[plane] += counts.inked[plane];
@@ -164,6 +166,55 @@ TEST(InkCoverage, EmptyCanvasesAndStackedPages) {
     const PageCoverage sameWidth = CombineCoverage({wide, PageCoverage{10, 2, {{'K', 0, 0}}}});
     EXPECT_EQ(sameWidth.width * sameWidth.height, 60);
     EXPECT_DOUBLE_EQ(CombineCoverage({sameWidth, wide}).planes[0].inkShare, 20.0 / 100.0);
+}
+
+std::vector<std::uint8_t> PrintPages(const std::string& preset, const std::vector<RgbImage>& pages) {
+    PrintSettings settings;
+    settings.codes = PresetCodes(preset);
+    std::vector<std::uint8_t> stream;
+    RunPrintJob(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
+        stream.insert(stream.end(), data, data + length);
+    });
+    return stream;
+}
+
+// The public call on a whole stream: a black page and a blank one, on their
+// ink and on a sheet twice as wide; and each error by kind.
+TEST(InkCoverage, WholeStreamThroughThePublicHeader) {
+    const std::vector<std::uint8_t> stream = PrintPages("mono", {SolidPage(8, 4, 0), SolidPage(8, 4, 255)});
+    const struct {
+        CoverageCanvas canvas;
+        double black, blank, job;
+    } cases[] = {{{}, 1.0, 0.0, 1.0}, {{16, 4}, 0.5, 0.0, 0.25}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.canvas.width);
+        const JobCoverage coverage = MeasureStreamCoverage(stream, PresetCodes("mono"), test.canvas);
+        ASSERT_EQ(coverage.pages.size(), 2U);
+        EXPECT_EQ(coverage.pages[0].width, test.canvas.width > 0 ? 16 : 8);
+        EXPECT_EQ(coverage.pages[1].width * coverage.pages[1].height, test.canvas.width * test.canvas.height);
+        const double figures[] = {test.black, test.blank, test.job};
+        const PageCoverage* measured[] = {&coverage.pages[0], &coverage.pages[1], &coverage.job};
+        for (std::size_t i = 0; i < 3; ++i) {
+            ASSERT_EQ(measured[i]->planes.size(), 1U);
+            EXPECT_EQ(measured[i]->planes[0].letter, 'K');
+            EXPECT_DOUBLE_EQ(measured[i]->planes[0].inkedShare, figures[i]) << i;
+            EXPECT_DOUBLE_EQ(measured[i]->planes[0].inkShare, figures[i]) << i;
+        }
+    }
+
+    const auto kindOf = [](const std::vector<std::uint8_t>& bytes, const ModeCodes& codes, CoverageCanvas canvas) {
+        try {
+            MeasureStreamCoverage(bytes, codes, canvas);
+        } catch (const HostError& error) {
+            return error.code();
+        }
+        return kExitOk;
+    };
+    const std::vector<std::uint8_t> cut(stream.begin(), stream.end() - 3);
+    EXPECT_EQ(kindOf(cut, PresetCodes("mono"), {}), kExitBadStream);
+    EXPECT_EQ(kindOf(PrintPages("normal-kk", {MakeTestPage(20, 10, 1)}), PresetCodes("mono"), {}), kExitBadMode);
+    EXPECT_EQ(kindOf(stream, ModeCodes{0, 50, 0, 0, 0}, {}), kExitBadMode);
+    EXPECT_EQ(kindOf(stream, PresetCodes("mono"), {40000, 10}), kExitTooWide);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "inspect/ink_coverage.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -32,11 +33,13 @@ PageCoverage MeasurePageCoverage(const ReconstructedPage& page, const ModeDescri
             // Integer sums keep the figures exact for any page size; the top
             // level is the one a full pixel has.
             const int top = std::max(mode.inputs[i].levels - 1, 1);
+            std::array<std::uint64_t, 256> count{};
+            for (const std::uint8_t level : page.inputs[i].values) ++count[level];
             std::uint64_t inked = 0;
             std::uint64_t levels = 0;
-            for (const std::uint8_t level : page.inputs[i].values) {
-                inked += level != 0 ? 1U : 0U;
-                levels += static_cast<std::uint64_t>(std::min<int>(level, top));
+            for (std::size_t level = 1; level < count.size(); ++level) {
+                inked += count[level];
+                levels += count[level] * static_cast<std::uint64_t>(std::min<std::size_t>(level, static_cast<std::size_t>(top)));
             }
             plane.inkedShare = Share(static_cast<double>(inked), pixels);
             plane.inkShare = Share(static_cast<double>(levels) / top, pixels);
@@ -82,6 +85,16 @@ PageCoverage CombineCoverage(const std::vector<PageCoverage>& pages) {
         job.height = ClampToInt(static_cast<long long>(std::ceil(pixels / job.width)));
     }
     return job;
+}
+
+PageCoverage MeasureDecodedPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height) {
+    std::vector<PageCoverage> strips;
+    ReconstructInStrips(page, mode, width, height,
+                        [&](const ReconstructedPage& strip) { strips.push_back(MeasurePageCoverage(strip, mode)); });
+    PageCoverage coverage = strips.empty() ? MeasurePageCoverage(ReconstructedPage{}, mode) : CombineCoverage(strips);
+    coverage.width = std::max(width, 0);
+    coverage.height = std::max(height, 0);
+    return coverage;
 }
 
 }  // namespace inkband::host

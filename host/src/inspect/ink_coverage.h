@@ -1,29 +1,18 @@
 // How much of a page each ink covers, measured on the page as the printer
 // would print it (rebuilt from the decoded stream), not on what the host
 // meant to send: the figures of `inkband inspect` and of a printer's supply
-// estimates.
+// estimates. PlaneCoverage and PageCoverage are the public header's.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "decode/decoded_stream.h"
+#include "inkband/ink_coverage.h"
 #include "inspect/plane_reconstruction.h"
 #include "modes/print_mode.h"
 
 namespace inkband::host {
-
-// One input plane's ink on a page, from the decoded stream.
-struct PlaneCoverage {
-    std::uint8_t letter = 0;  // the input plane's letter (as InputPlane::letter)
-    double inkedShare = 0;    // pixels with level > 0, over the canvas's pixels (0..1)
-    double inkShare = 0;      // sum of level / (levels - 1), over the canvas's pixels (0..1):
-                              // ink relative to the canvas fully covered by this plane
-};
-
-struct PageCoverage {
-    int width = 0, height = 0;          // the canvas the shares are of
-    std::vector<PlaneCoverage> planes;  // one per input plane of the mode, in plane order
-};
 
 // From a page rebuilt on a canvas (ReconstructPage): what the shares are of
 // is the canvas. Levels at or above a plane's top level count as full ink,
@@ -37,5 +26,10 @@ PageCoverage MeasurePageCoverage(const ReconstructedPage& page, const ModeDescri
 // different widths give the widest width and the height that holds their
 // pixels, rounded up.
 PageCoverage CombineCoverage(const std::vector<PageCoverage>& pages);
+
+// A decoded page's coverage on a canvas `width` x `height`, rebuilt and
+// measured a strip of rows at a time so that a whole sheet at 600 dpi does
+// not have to be held at once.
+PageCoverage MeasureDecodedPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height);
 
 }  // namespace inkband::host

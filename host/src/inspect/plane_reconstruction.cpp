@@ -57,7 +57,7 @@ void UnpackInto(const std::uint8_t* bytes, std::size_t byteCount, const OutputPl
     }
 }
 
-std::size_t InvalidPackedBytes(const std::vector<std::uint8_t>& bytes) {
+std::size_t InvalidBytesOf(const std::vector<std::uint8_t>& bytes) {
     return static_cast<std::size_t>(
         std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte > kLargestPackedByte; }));
 }
@@ -81,7 +81,7 @@ int InkedWidth(const std::vector<std::uint8_t>& bytes, const OutputPlane& plane)
 
 std::vector<std::uint8_t> UnpackRow(const std::vector<std::uint8_t>& bytes, const OutputPlane& plane,
                                     std::size_t& invalidBytes) {
-    if (plane.packed) invalidBytes += InvalidPackedBytes(bytes);
+    if (plane.packed) invalidBytes += InvalidBytesOf(bytes);
     std::vector<std::uint8_t> pixels(bytes.size() * static_cast<std::size_t>(PixelsPerByte(plane)));
     UnpackInto(bytes.data(), bytes.size(), plane, pixels.data(), pixels.size());
     return pixels;
@@ -103,32 +103,49 @@ InkExtent PageInkExtent(const decode::DecodedPage& page, const ModeDescription& 
 }
 
 LevelImage OutputPlaneValues(const decode::DecodedPage& page, const OutputPlane& plane, int width, int height) {
+    return OutputPlaneRows(page, plane, width, 0, height);
+}
+
+LevelImage OutputPlaneRows(const decode::DecodedPage& page, const OutputPlane& plane, int width, std::int64_t firstRow,
+                           int height) {
     LevelImage image(width, height);
     const decode::PlaneRows* rows = RowsOf(page, plane.letter);
     if (rows == nullptr) return image;
-    for (const auto& [row, bytes] : *rows) {
-        if (row < 0 || row >= height) continue;
-        UnpackInto(bytes.data(), bytes.size(), plane, &image.At(0, static_cast<int>(row)), static_cast<std::size_t>(width));
+    for (auto entry = rows->lower_bound(firstRow); entry != rows->end() && entry->first < firstRow + height; ++entry) {
+        const std::vector<std::uint8_t>& bytes = entry->second;
+        UnpackInto(bytes.data(), bytes.size(), plane, &image.At(0, static_cast<int>(entry->first - firstRow)),
+                   static_cast<std::size_t>(width));
     }
     return image;
 }
 
-ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height) {
-    ReconstructedPage result;
-    for (const auto& [letter, rows] : page.planes) {
+std::vector<std::uint8_t> ForeignLetters(const decode::DecodedPage& page, const ModeDescription& mode) {
+    std::vector<std::uint8_t> foreign;
+    for (const auto& entry : page.planes) {
+        const std::uint8_t letter = entry.first;
         const bool known = std::any_of(mode.outputs.begin(), mode.outputs.end(),
-                                       [letter = letter](const OutputPlane& plane) { return plane.letter == letter; });
-        if (!known) result.foreignLetters.push_back(letter);
+                                       [letter](const OutputPlane& plane) { return plane.letter == letter; });
+        if (!known) foreign.push_back(letter);
     }
+    return foreign;
+}
+
+std::size_t InvalidPackedBytes(const decode::DecodedPage& page, const ModeDescription& mode) {
+    std::size_t invalid = 0;
     for (const OutputPlane& plane : mode.outputs) {
         const decode::PlaneRows* rows = RowsOf(page, plane.letter);
         if (rows == nullptr || !plane.packed) continue;
-        for (const auto& entry : *rows) result.invalidPackedBytes += InvalidPackedBytes(entry.second);
+        for (const auto& entry : *rows) invalid += InvalidBytesOf(entry.second);
     }
+    return invalid;
+}
 
+std::vector<LevelImage> InputLevels(const decode::DecodedPage& page, const ModeDescription& mode, int width,
+                                    std::int64_t firstRow, int height, std::size_t& unmatchedCodePairs) {
+    std::vector<LevelImage> inputs;
     if (!mode.split) {
-        for (const OutputPlane& plane : mode.outputs) result.inputs.push_back(OutputPlaneValues(page, plane, width, height));
-        return result;
+        for (const OutputPlane& plane : mode.outputs) inputs.push_back(OutputPlaneRows(page, plane, width, firstRow, height));
+        return inputs;
     }
 
     // Each input plane feeds two output planes; its level is the one whose
@@ -144,20 +161,39 @@ ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDes
             const int b = second.levelCodes[static_cast<std::size_t>(level)] & ((1 << second.bits) - 1);
             levelOf[static_cast<std::size_t>(a * secondCodes + b)] = static_cast<std::uint8_t>(level);  // the lowest level wins a shared pair
         }
-        const LevelImage a = OutputPlaneValues(page, first, width, height);
-        const LevelImage b = OutputPlaneValues(page, second, width, height);
+        const LevelImage a = OutputPlaneRows(page, first, width, firstRow, height);
+        const LevelImage b = OutputPlaneRows(page, second, width, firstRow, height);
         LevelImage levels(width, height);
         for (std::size_t p = 0; p < levels.values.size(); ++p) {
             const std::uint8_t level = levelOf[static_cast<std::size_t>(a.values[p] * secondCodes + b.values[p])];
             if (level == kNoLevel) {
-                ++result.unmatchedCodePairs;
+                ++unmatchedCodePairs;
             } else {
                 levels.values[p] = level;
             }
         }
-        result.inputs.push_back(std::move(levels));
+        inputs.push_back(std::move(levels));
     }
+    return inputs;
+}
+
+ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height) {
+    ReconstructedPage result;
+    result.foreignLetters = ForeignLetters(page, mode);
+    result.invalidPackedBytes = InvalidPackedBytes(page, mode);
+    result.inputs = InputLevels(page, mode, width, 0, height, result.unmatchedCodePairs);
     return result;
+}
+
+void ReconstructInStrips(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height,
+                         const std::function<void(const ReconstructedPage& strip)>& use, int stripPixels) {
+    if (width <= 0 || height <= 0) return;
+    const int stripRows = std::max(1, stripPixels / width);
+    for (int top = 0; top < height; top += stripRows) {
+        ReconstructedPage strip;
+        strip.inputs = InputLevels(page, mode, width, top, std::min(stripRows, height - top), strip.unmatchedCodePairs);
+        use(strip);
+    }
 }
 
 }  // namespace inkband::host

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "decode/decoded_stream.h"
@@ -41,6 +42,23 @@ InkExtent PageInkExtent(const decode::DecodedPage& page, const ModeDescription& 
 // One output plane's values on a canvas of the given size.
 LevelImage OutputPlaneValues(const decode::DecodedPage& page, const OutputPlane& plane, int width, int height);
 
+// The same for `height` rows of the canvas from `firstRow` on, so that a
+// large page can be read a strip at a time.
+LevelImage OutputPlaneRows(const decode::DecodedPage& page, const OutputPlane& plane, int width, std::int64_t firstRow,
+                           int height);
+
+// The letters of the page's planes that the mode's output planes do not have.
+std::vector<std::uint8_t> ForeignLetters(const decode::DecodedPage& page, const ModeDescription& mode);
+
+// Bytes on the mode's packed planes that no five three-level pixels make.
+std::size_t InvalidPackedBytes(const decode::DecodedPage& page, const ModeDescription& mode);
+
+// The levels of every input plane on `height` rows of a canvas `width` wide,
+// from row `firstRow` of the page on. Pixels whose two codes no level gives
+// (layouts 7 and 10) read as 0 and count in `unmatchedCodePairs`.
+std::vector<LevelImage> InputLevels(const decode::DecodedPage& page, const ModeDescription& mode, int width,
+                                    std::int64_t firstRow, int height, std::size_t& unmatchedCodePairs);
+
 struct ReconstructedPage {
     std::vector<LevelImage> inputs;        // levels of every input plane, all of the canvas size
     std::size_t invalidPackedBytes = 0;
@@ -48,5 +66,13 @@ struct ReconstructedPage {
     std::vector<std::uint8_t> foreignLetters;  // letters of the page that the mode does not have
 };
 ReconstructedPage ReconstructPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height);
+
+// Rebuilds the input planes' levels on a canvas `width` x `height` a strip of
+// rows at a time, about `stripPixels` pixels a plane, and hands each strip to
+// `use` from the top (inputs and unmatched code pairs only), so that a whole
+// sheet at 600 dpi is never held at once.
+inline constexpr int kStripPixels = 1 << 22;
+void ReconstructInStrips(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height,
+                         const std::function<void(const ReconstructedPage& strip)>& use, int stripPixels = kStripPixels);
 
 }  // namespace inkband::host

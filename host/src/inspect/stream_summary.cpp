@@ -50,9 +50,48 @@ void DescribePage(std::ostringstream& out, const decode::DecodedPage& page, std:
     }
 }
 
+std::string Percent(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", share * 100.0);
+    return text;
+}
+
+std::string PlaneFigures(const PageCoverage& coverage) {
+    std::string text;
+    for (const PlaneCoverage& plane : coverage.planes) {
+        text += (text.empty() ? "" : ", ") + LetterName(plane.letter) + " " + Percent(plane.inkedShare) + " / " +
+                Percent(plane.inkShare);
+    }
+    return text;
+}
+
+std::string CanvasText(const StreamFindings& findings) {
+    switch (findings.canvas) {
+        case CanvasKind::InkExtent: return "each page as far as its ink reaches";
+        case CanvasKind::GivenSize: return "each page on the canvas given";
+        case CanvasKind::Paper: return "the whole " + findings.paper + " sheet";
+    }
+    return "";
+}
+
+void DescribeCoverage(std::ostringstream& out, const StreamFindings& findings) {
+    const JobCoverage& coverage = *findings.coverage;
+    out << "ink coverage, % of " << CanvasText(findings) << " (pixels inked / ink):\n";
+    long long pixels = 0;
+    for (std::size_t i = 0; i < coverage.pages.size(); ++i) {
+        const PageCoverage& page = coverage.pages[i];
+        pixels += static_cast<long long>(page.width) * page.height;
+        out << "  page " << i + 1 << ", " << page.width << " x " << page.height << ": "
+            << (page.width * page.height == 0 ? "no canvas (no ink)" : PlaneFigures(page)) << "\n";
+    }
+    out << "  job, " << coverage.pages.size() << " page" << (coverage.pages.size() == 1 ? "" : "s") << ", " << pixels
+        << " pixels: " << PlaneFigures(coverage.job) << "\n";
+}
+
 }  // namespace
 
-std::string FormatSummary(const decode::StreamDecodeResult& result, const std::string& name) {
+std::string FormatSummary(const decode::StreamDecodeResult& result, const std::string& name,
+                          const StreamFindings& findings) {
     const decode::StreamStats& stats = result.stats;
     std::ostringstream out;
     out << name << ": " << stats.streamBytes << " bytes, " << result.pages.size() << " page"
@@ -76,6 +115,10 @@ std::string FormatSummary(const decode::StreamDecodeResult& result, const std::s
     for (const auto& entry : stats.perLetter) decoded += entry.second.decodedBytes;
     out << "raster payload " << stats.payloadBytes << " bytes for " << decoded
         << " decoded bytes: compression ratio " << Ratio(decoded, stats.payloadBytes) << "\n";
+    if (findings.source != ModeSource::NotSought) {
+        out << "mode: " << DescribeModeFinding(findings, "give --mode for the ink coverage and the preview") << "\n";
+    }
+    if (findings.coverage) DescribeCoverage(out, findings);
     return out.str();
 }
 

@@ -12,8 +12,11 @@
 #include "decode/stream_decoder.h"
 #include "image/png_file.h"
 #include "inkband/host_error.h"
+#include "inspect/ink_coverage.h"
 #include "inspect/plane_reconstruction.h"
 #include "inspect/preview.h"
+#include "inspect/stream_findings.h"
+#include "inspect/stream_modes.h"
 #include "inspect/stream_summary.h"
 #include "layout/page_geometry.h"
 #include "layout/paper_size.h"
@@ -41,22 +44,23 @@ std::string LetterList(const std::vector<std::uint8_t>& letters) {
     return text;
 }
 
+bool Quiet(const InspectOptions& options) { return options.verbosity == Verbosity::Quiet; }
+
 // The printer's resolution, as the page's rows per band tell it.
-int StreamResolution(const InspectOptions& options, const decode::DecodedPage& page) {
+int StreamResolution(const InspectOptions& options, const decode::DecodedPage& page, int number) {
     if (options.resolution) return *options.resolution;
     if (page.rowsPerBand == 16) return 600;
     if (page.rowsPerBand == 8) return 300;
-    throw host::HostError(host::kExitUsage, "page " + std::to_string(options.page) + " is sent " +
+    throw host::HostError(host::kExitUsage, "page " + std::to_string(number) + " is sent " +
                                                 std::to_string(page.rowsPerBand) +
                                                 " row(s) per band, which does not tell its resolution; give --resolution");
 }
 
-// The canvas: the whole paper, the size asked for, or up to the ink.
-host::PixelSize PreviewSize(const InspectOptions& options, const decode::DecodedPage& page, const host::InkExtent& ink) {
-    if (options.paper.empty()) return {options.width.value_or(ink.width), options.height.value_or(ink.height)};
-    // A job onto paper prints the whole sheet as its page, margins included:
-    // row 0 of the stream is the paper's top edge, pixel 0 its left edge.
-    const int dpi = StreamResolution(options, page);
+// The sheet of page `number` (from 1) in printer pixels, for --paper. A job
+// onto paper prints the whole sheet as its page, margins included: row 0 of
+// the stream is the paper's top edge, pixel 0 its left edge.
+host::PixelSize PaperCanvas(const InspectOptions& options, const decode::DecodedPage& page, int number) {
+    const int dpi = StreamResolution(options, page, number);
     const host::PixelSize paper = Reporting([&] {
         return host::ComputePageGeometry(host::ParsePaperSize(options.paper), host::Margins{}, host::Resolution{dpi, dpi})
             .page;
@@ -68,19 +72,69 @@ host::PixelSize PreviewSize(const InspectOptions& options, const decode::Decoded
                                                     std::to_string(kMaxPreviewWidth) + " x " +
                                                     std::to_string(kMaxPreviewHeight) + ")");
     }
-    if ((ink.width > paper.width || ink.height > paper.height) && options.verbosity != Verbosity::Quiet) {
+    return paper;
+}
+
+// The canvas of page `number`, for its coverage and its preview: the whole
+// paper, the size asked for, or up to the ink.
+host::PixelSize PageCanvas(const InspectOptions& options, const decode::DecodedPage& page, int number,
+                           const host::InkExtent& ink) {
+    if (options.paper.empty()) return {options.width.value_or(ink.width), options.height.value_or(ink.height)};
+    const host::PixelSize paper = PaperCanvas(options, page, number);
+    if ((ink.width > paper.width || ink.height > paper.height) && !Quiet(options)) {
         std::fprintf(stderr,
-                     "inkband: warning: the ink of page %d reaches %d x %d pixels, past the %s paper (%d x %d at %d "
-                     "dpi); the preview leaves it out\n",
-                     options.page, ink.width, ink.height, options.paper.c_str(), paper.width, paper.height, dpi);
+                     "inkband: warning: the ink of page %d reaches %d x %d pixels, past the %s paper (%d x %d); the "
+                     "coverage and the preview leave it out\n",
+                     number, ink.width, ink.height, options.paper.c_str(), paper.width, paper.height);
     }
     return paper;
 }
 
-void WritePreview(const InspectOptions& options, const decode::DecodedPage& page) {
-    const host::ModeDescription mode = host::PrintableMode(ResolveModeCodes(options.mode));
-    const host::InkExtent ink = host::PageInkExtent(page, mode);
-    const host::PixelSize canvas = PreviewSize(options, page, ink);
+// The mode given, or the one the stream tells. A mode given that the stream
+// cannot come from is an error (thrown after the summary); one whose planes
+// fit but not its bytes gets a warning.
+void FindMode(const InspectOptions& options, const decode::StreamDecodeResult& stream, host::StreamFindings& findings) {
+    if (ModeGiven(options.mode)) {
+        findings.source = host::ModeSource::Given;
+        findings.mode = host::PrintableMode(ResolveModeCodes(options.mode));
+        const std::optional<host::ModeMisfit> misfit = host::FindMisfit(stream, *findings.mode);
+        if (!misfit) return;
+        if (misfit->kind == host::ModeMisfit::Kind::ForeignPlanes) {
+            throw host::HostError(host::kExitBadMode, misfit->reason + "; give the mode it was printed with");
+        }
+        if (!Quiet(options)) {
+            std::fprintf(stderr, "inkband: warning: the stream does not fit the mode given: %s; such pixels count and show as blank\n",
+                         misfit->reason.c_str());
+        }
+        return;
+    }
+    findings.modes = host::FindStreamModes(stream);
+    const std::size_t found = findings.modes.candidates.size();
+    findings.source = found == 1 ? host::ModeSource::FromStream
+                                 : found == 0 ? host::ModeSource::NoneFits : host::ModeSource::Ambiguous;
+    if (found == 1) findings.mode = findings.modes.candidates.front().mode;
+}
+
+void MeasureCoverage(const InspectOptions& options, const decode::StreamDecodeResult& stream,
+                     host::StreamFindings& findings) {
+    findings.canvas = !options.paper.empty() ? host::CanvasKind::Paper
+                      : options.width || options.height ? host::CanvasKind::GivenSize
+                                                        : host::CanvasKind::InkExtent;
+    findings.paper = options.paper;
+    host::JobCoverage coverage;
+    for (std::size_t i = 0; i < stream.pages.size(); ++i) {
+        const decode::DecodedPage& page = stream.pages[i];
+        const host::PixelSize canvas =
+            PageCanvas(options, page, static_cast<int>(i + 1), host::PageInkExtent(page, *findings.mode));
+        coverage.pages.push_back(host::MeasureDecodedPage(page, *findings.mode, canvas.width, canvas.height));
+    }
+    coverage.job = coverage.pages.empty() ? host::MeasureDecodedPage(decode::DecodedPage{}, *findings.mode, 0, 0)
+                                          : host::CombineCoverage(coverage.pages);
+    findings.coverage = std::move(coverage);
+}
+
+void WritePreview(const InspectOptions& options, const decode::DecodedPage& page, const host::ModeDescription& mode) {
+    const host::PixelSize canvas = PageCanvas(options, page, options.page, host::PageInkExtent(page, mode));
     const int width = canvas.width;
     const int height = canvas.height;
     if (width <= 0 || height <= 0) {
@@ -88,18 +142,8 @@ void WritePreview(const InspectOptions& options, const decode::DecodedPage& page
                                        " carries no ink; give --width and --height for a blank preview");
     }
 
-    const host::ReconstructedPage rebuilt = host::ReconstructPage(page, mode, width, height);
-    if (!rebuilt.foreignLetters.empty()) {
-        throw host::HostError(host::kExitBadMode, "the stream sends planes " + LetterList(rebuilt.foreignLetters) +
-                                         " that layout " + std::to_string(mode.layout) + " (planes " +
-                                         host::OutputLetterList(mode) + ") does not have; give the mode it was printed with");
-    }
-    if (options.verbosity != Verbosity::Quiet && (rebuilt.invalidPackedBytes != 0 || rebuilt.unmatchedCodePairs != 0)) {
-        std::fprintf(stderr, "inkband: warning: %zu packed bytes no three-level pixels make, %zu pixels whose codes no level gives (shown blank)\n",
-                     rebuilt.invalidPackedBytes, rebuilt.unmatchedCodePairs);
-    }
-
     host::Preview preview;
+    host::ReconstructedPage rebuilt;
     host::LevelImage planeValues;
     if (options.plane) {
         if (*options.plane < 0 || *options.plane >= static_cast<int>(mode.outputs.size())) {
@@ -111,16 +155,18 @@ void WritePreview(const InspectOptions& options, const decode::DecodedPage& page
         planeValues = host::OutputPlaneValues(page, plane, width, height);
         preview = host::PlanePreview(planeValues, host::MaxPlaneValue(plane));
     } else {
+        rebuilt = host::ReconstructPage(page, mode, width, height);
         preview = host::ColourPreview(rebuilt, mode);
     }
     host::WritePngRows(options.png, preview.width, preview.height, preview.channels, preview.renderRow);
-    if (options.verbosity != Verbosity::Quiet) {
-        std::printf("preview of page %d (%s) written to %s: %d x %d pixels\n", options.page,
-                    options.plane ? ("plane " + std::to_string(*options.plane) + " " +
-                                     host::LetterName(mode.outputs[static_cast<std::size_t>(*options.plane)].letter))
-                                        .c_str()
-                                  : "colour",
-                    options.png.c_str(), preview.width, preview.height);
+    if (!Quiet(options)) {
+        // With --json stdout holds the JSON alone.
+        std::fprintf(options.json ? stderr : stdout, "preview of page %d (%s) written to %s: %d x %d pixels\n", options.page,
+                     options.plane ? ("plane " + std::to_string(*options.plane) + " " +
+                                      host::LetterName(mode.outputs[static_cast<std::size_t>(*options.plane)].letter))
+                                         .c_str()
+                                   : "colour",
+                     options.png.c_str(), preview.width, preview.height);
     }
 }
 
@@ -128,39 +174,66 @@ void WritePreview(const InspectOptions& options, const decode::DecodedPage& page
 
 CLI::App* AddInspectCommand(CLI::App& app, InspectOptions& options) {
     CLI::App* command = app.add_subcommand(
-        "inspect", "Validate and summarise a command stream; optionally render what the printer would print");
+        "inspect", "Validate and summarise a command stream with its ink coverage; optionally render what the printer would print");
     command->add_option("stream", options.input, "The command stream to inspect")->required();
-    auto* png = command->add_option("--png", options.png,
-                                    "Write a colour preview of the decoded page (needs the mode the stream was printed with)");
+    auto* png = command->add_option("--png", options.png, "Write a colour preview of the decoded page");
     command->add_option("--plane", options.plane, "Preview output plane N (0 is the first) in grey instead")->needs(png);
     command->add_option("--page", options.page, "Page to preview, from 1")->capture_default_str()->check(CLI::PositiveNumber);
-    auto* width = command->add_option("--width", options.width, "Preview width in pixels (default: up to the rightmost ink)")
+    auto* width = command->add_option("--width", options.width,
+                                      "Canvas width in pixels, for the coverage and the preview (default: up to the rightmost ink)")
         ->check(CLI::Range(1, kMaxPreviewWidth));
-    auto* height = command->add_option("--height", options.height, "Preview height in pixels (default: down to the last inked row)")
+    auto* height = command->add_option("--height", options.height,
+                                       "Canvas height in pixels, for the coverage and the preview (default: down to the last inked row)")
         ->check(CLI::Range(1, kMaxPreviewHeight));
     auto* paper = command->add_option("--paper", options.paper,
-                                      "Preview the whole sheet the page was printed onto (as print --paper: a4, letter, "
-                                      "..., WIDTHxHEIGHTmm), white where nothing was printed")
-                      ->needs(png)
+                                      "Make the canvas the whole sheet the pages were printed onto (as print --paper: a4, "
+                                      "letter, ..., WIDTHxHEIGHTmm), for the coverage and the preview")
                       ->excludes(width)
                       ->excludes(height);
     command->add_option("--resolution", options.resolution,
                         "Dots per inch of the stream, for --paper (default: 600 or 300, from the rows per band)")
         ->check(CLI::Range(1, host::kMaxDpi))
         ->needs(paper);
-    AddModeOptions(*command, options.mode);
+    AddModeOptions(*command, options.mode, "default: found from the stream");
+    auto* json = command->add_flag("--json", options.json,
+                                   "Write the summary as JSON to stdout (pages, plane lists, bytes, mode, coverage)");
     auto* quiet = command->add_flag_callback("-q,--quiet", [&options] { options.verbosity = Verbosity::Quiet; },
                                              "Print nothing but errors");
     command->add_flag_callback("-v,--verbose", [&options] { options.verbosity = Verbosity::Verbose; },
                                "Also name every decoded plane list")
-        ->excludes(quiet);
+        ->excludes(quiet)
+        ->excludes(json);
     return command;
 }
 
 void RunInspectCommand(const InspectOptions& options) {
     const std::vector<std::uint8_t> stream = ReadStream(options.input);
     const decode::StreamDecodeResult result = decode::DecodeStream(stream);
-    if (options.verbosity != Verbosity::Quiet) std::fputs(host::FormatSummary(result, options.input).c_str(), stdout);
+
+    // A paper that cannot be a canvas is a bad command line, whatever the mode.
+    if (!options.paper.empty()) {
+        for (std::size_t i = 0; i < result.pages.size(); ++i) PaperCanvas(options, result.pages[i], static_cast<int>(i + 1));
+    }
+
+    // A malformed stream's pages are cut short: no mode and no coverage.
+    host::StreamFindings findings;
+    std::optional<host::HostError> modeError;
+    if (result.ok()) {
+        try {
+            FindMode(options, result, findings);
+        } catch (const host::HostError& error) {
+            if (error.code() != host::kExitBadMode) throw;
+            modeError = error;
+            findings = host::StreamFindings{};
+        }
+        if (findings.mode) MeasureCoverage(options, result, findings);
+    }
+
+    if (options.json) {
+        std::fputs(host::FormatSummaryJson(result, options.input, findings).c_str(), stdout);
+    } else if (!Quiet(options)) {
+        std::fputs(host::FormatSummary(result, options.input, findings).c_str(), stdout);
+    }
     if (options.verbosity == Verbosity::Verbose) {
         for (std::size_t p = 0; p < result.pages.size(); ++p) {
             for (const decode::PlaneListRecord& list : result.pages[p].planeLists) {
@@ -171,12 +244,17 @@ void RunInspectCommand(const InspectOptions& options) {
     }
     std::fflush(stdout);
     if (!result.ok()) throw host::HostError(host::kExitBadStream, host::FormatFault(*result.fault));
+    if (modeError) throw *modeError;
     if (options.png.empty()) return;
     if (options.page > static_cast<int>(result.pages.size())) {
         throw host::HostError(host::kExitUsage, "the stream has " + std::to_string(result.pages.size()) + " page(s); no page " +
                                        std::to_string(options.page));
     }
-    WritePreview(options, result.pages[static_cast<std::size_t>(options.page - 1)]);
+    if (!findings.mode) {
+        throw host::HostError(host::kExitBadMode, "the preview needs the mode the stream was printed with: " +
+                                                      host::DescribeModeFinding(findings, "give --mode"));
+    }
+    WritePreview(options, result.pages[static_cast<std::size_t>(options.page - 1)], *findings.mode);
 }
 
 }  // namespace inkband::cli

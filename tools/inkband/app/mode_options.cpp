@@ -7,15 +7,19 @@
 
 namespace inkband::cli {
 
-void AddModeOptions(CLI::App& command, ModeOptions& options) {
+void AddModeOptions(CLI::App& command, ModeOptions& options, const std::string& fallback) {
     const auto code = CLI::Range(-32768, 32767);
-    command.add_option("--mode", options.preset, "Named print mode (see 'inkband modes'); default: " + std::string(host::kDefaultPreset))
+    command.add_option("--mode", options.preset, "Named print mode (see 'inkband modes'); " + fallback)
         ->group("Print mode");
     command.add_option("--quality", options.quality, "Quality code of the setup block")->check(code)->group("Print mode");
     command.add_option("--media", options.media, "Media code")->check(code)->group("Print mode");
     command.add_option("--ink-a", options.inkA, "Ink mode code A")->check(code)->group("Print mode");
     command.add_option("--ink-b", options.inkB, "Ink mode code B")->check(code)->group("Print mode");
     command.add_option("--ink-c", options.inkC, "Ink mode code C")->check(code)->group("Print mode");
+}
+
+bool ModeGiven(const ModeOptions& options) {
+    return !options.preset.empty() || options.quality || options.media || options.inkA || options.inkB || options.inkC;
 }
 
 host::ModeCodes ResolveModeCodes(const ModeOptions& options) {

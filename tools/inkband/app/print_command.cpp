@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 
 #include "app/dry_run_report.h"
 #include "app/page_selection.h"
@@ -11,6 +12,7 @@
 #include "app/reported_errors.h"
 #include "common/output_file.h"
 #include "inkband/host_error.h"
+#include "modes/mode_presets.h"
 #include "print/halftone.h"
 #include "print/image_job.h"
 #include "print/page_limits.h"
@@ -145,7 +147,7 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
     command->parse_complete_callback([&options] {
         if (!options.dryRun && options.output.empty()) throw CLI::RequiredError("--output");
     });
-    AddModeOptions(*command, options.mode);
+    AddModeOptions(*command, options.mode, "default: " + std::string(host::kDefaultPreset));
     command->add_option("--resolution", options.resolution, "300: 8 rows per band, 600: 16, other values: 1")
         ->check(CLI::Range(-32768, 32767))
         ->capture_default_str()

@@ -74,7 +74,7 @@ expect "preview in a mode that does not fit" 4 "that layout 1 (planes K) does no
   inspect "$work/good.prn" --png "$work/h.png" --mode mono
 no_file "preview in a mode that does not fit" "$work/h.png"
 expect "plane out of range" 2 "--plane 4 is not a plane of layout 3" -- \
-  inspect "$work/good.prn" --png "$work/i.png" --plane 4
+  inspect "$work/good.prn" --png "$work/i.png" --plane 4 --mode normal
 expect "page out of range" 2 "the stream has 1 page(s); no page 2" -- inspect "$work/good.prn" --png "$work/j.png" --page 2
 
 # Onto paper: a document that is not one, a cut-off photo, a paper that

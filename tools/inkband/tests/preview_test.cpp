@@ -62,7 +62,8 @@ TEST(PlanePreview, ShowsOnePlaneInGrey) {
     ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "-q"}), host::kExitOk);
 
     // Plane 3 of the default mode is K: only the black pixel; plane 0 is C:
-    // black is under-colour removed, so cyan, green and blue.
+    // black is under-colour removed, so cyan, green and blue. (The stream of
+    // the default mode fits other modes too, so its preview needs the mode.)
     struct Case {
         const char* plane;
         std::vector<std::uint8_t> grey;
@@ -71,7 +72,7 @@ TEST(PlanePreview, ShowsOnePlaneInGrey) {
                              Case{"0", {255, 255, 0, 255, 255, 255, 0, 0}}}) {
         SCOPED_TRACE(test.plane);
         ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("plane.png"), "--plane",
-                       test.plane, "--width", "4", "--height", "2", "-q"}),
+                       test.plane, "--width", "4", "--height", "2", "--mode", "normal", "-q"}),
                   host::kExitOk);
         const host::RgbImage preview = host::ReadPng(directory.File("plane.png"));
         ASSERT_EQ(preview.width, 4);
@@ -87,7 +88,7 @@ TEST(PlanePreview, CanvasOptionsCropAndExtendThePage) {
     WriteFile(directory.File("tiny.ppm"), EncodePpm(TinyImage()));
     ASSERT_EQ(RunInkband({"print", directory.File("tiny.ppm"), "-o", directory.File("tiny.prn"), "-q"}), host::kExitOk);
     ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("big.png"), "--width", "6", "--height",
-                   "3", "-q"}),
+                   "3", "--mode", "normal", "-q"}),
               host::kExitOk);
     const host::RgbImage preview = host::ReadPng(directory.File("big.png"));
     ASSERT_EQ(preview.width, 6);
