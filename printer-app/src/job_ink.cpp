@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/json_writer.h"
 #include "modes/print_mode.h"
 
 namespace inkband::printer_app {
@@ -60,13 +61,17 @@ bool ReadMissing(std::istringstream& in, MissingPage& page) {
     return false;
 }
 
-void PlanesJson(std::ostringstream& out, const std::vector<host::PlaneCoverage>& planes) {
-    out << "[";
-    for (std::size_t i = 0; i < planes.size(); ++i) {
-        out << (i == 0 ? "" : ", ") << "{\"plane\": \"" << host::LetterName(planes[i].letter)
-            << "\", \"inked\": " << Number(planes[i].inkedShare) << ", \"ink\": " << Number(planes[i].inkShare) << "}";
+void PlanesJson(host::JsonWriter& json, const std::vector<host::PlaneCoverage>& planes) {
+    json.Key("planes");
+    json.BeginArray();
+    for (const host::PlaneCoverage& plane : planes) {
+        json.BeginObject();
+        json.StringMember("plane", host::LetterName(plane.letter));
+        json.NumberMember("inked", plane.inkedShare);
+        json.NumberMember("ink", plane.inkShare);
+        json.EndObject();
     }
-    out << "]";
+    json.EndArray();
 }
 
 }  // namespace
@@ -133,32 +138,47 @@ JobInk ParseJobInk(std::string_view text) {
 std::string JobInkJson(int job, const JobInk& ink, const std::string& pageUrlPrefix) {
     std::vector<PageInk> pages = ink.pages;
     std::sort(pages.begin(), pages.end(), [](const PageInk& a, const PageInk& b) { return a.page < b.page; });
-    std::ostringstream out;
-    out << "{\"job\": " << job << ", \"pages\": [";
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const PageInk& page = pages[i];
-        out << (i == 0 ? "" : ", ") << "{\"page\": " << page.page << ", \"dpi\": " << page.dpi
-            << ", \"width\": " << page.coverage.width << ", \"height\": " << page.coverage.height << ", \"preview\": ";
+    host::JsonWriter json;
+    json.BeginObject();
+    json.IntegerMember("job", job);
+    json.Key("pages");
+    json.BeginArray();
+    for (const PageInk& page : pages) {
+        json.BeginObject();
+        json.IntegerMember("page", page.page);
+        json.IntegerMember("dpi", page.dpi);
+        json.IntegerMember("width", page.coverage.width);
+        json.IntegerMember("height", page.coverage.height);
+        json.Key("preview");
         if (page.preview) {
-            out << "{\"url\": \"" << pageUrlPrefix << page.page << "\", \"width\": " << page.previewWidth
-                << ", \"height\": " << page.previewHeight << "}";
+            json.BeginObject();
+            json.StringMember("url", pageUrlPrefix + std::to_string(page.page));
+            json.IntegerMember("width", page.previewWidth);
+            json.IntegerMember("height", page.previewHeight);
+            json.EndObject();
         } else {
-            out << "null";
+            json.Null();
         }
-        out << ", \"planes\": ";
-        PlanesJson(out, page.coverage.planes);
-        out << "}";
+        PlanesJson(json, page.coverage.planes);
+        json.EndObject();
     }
-    out << "], \"missing\": [";
-    for (std::size_t i = 0; i < ink.missing.size(); ++i) {
-        out << (i == 0 ? "" : ", ") << "{\"page\": " << ink.missing[i].page << ", \"reason\": \""
-            << MissingReasonName(ink.missing[i].reason) << "\"}";
+    json.EndArray();
+    json.Key("missing");
+    json.BeginArray();
+    for (const MissingPage& page : ink.missing) {
+        json.BeginObject();
+        json.IntegerMember("page", page.page);
+        json.StringMember("reason", MissingReasonName(page.reason));
+        json.EndObject();
     }
-    const host::PageCoverage total = ink.Total();
-    out << "], \"total\": {\"pages\": " << pages.size() << ", \"planes\": ";
-    PlanesJson(out, total.planes);
-    out << "}}\n";
-    return out.str();
+    json.EndArray();
+    json.Key("total");
+    json.BeginObject();
+    json.IntegerMember("pages", static_cast<long long>(pages.size()));
+    PlanesJson(json, ink.Total().planes);
+    json.EndObject();
+    json.EndObject();
+    return json.Text();
 }
 
 }  // namespace inkband::printer_app

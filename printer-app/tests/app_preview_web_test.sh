@@ -7,8 +7,8 @@
 # plain URLs for scripts.
 #   app_preview_web_test.sh APP INKBAND WRITE_RASTER PAGE_INK_FIGURES NODE_MODULES_DIR PORT
 source "$(dirname "$0")/app_test_lib.sh"
-app_init "$1" "$2" "$6" preview-web
-write_raster="$3"; page_ink_figures="$4"; modules="$5"
+app_init "$1" "$2" "$5" preview-web
+write_raster="$3"; modules="$4"
 if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ] || ! command -v node >/dev/null || [ ! -d "$modules/playwright-core" ]; then
   echo "SKIP: needs chromium, node and playwright-core in $modules (./run installs them)"
   exit 77
@@ -24,10 +24,10 @@ state=$(wait_job p1 "$id")
 if [ "$state" = completed ] && valid_stream "$out/photo.prn" 1; then pass; else fail "the job: $state"; fi
 
 "$inkband" inspect "$out/photo.prn" --png "$work/inspect.png" --width "$width" --height "$height" --mode normal -q
-"$page_ink_figures" "$out/photo.prn" normal "$width" "$height" >"$work/figures.txt"
+"$inkband" inspect "$out/photo.prn" --json --width "$width" --height "$height" --mode normal >"$work/figures.json"
 mkdir -p "$work/shots"
 if NODE_PATH="$modules" node "$(dirname "$0")/web/preview_page.mjs" "http://127.0.0.1:$port" /p1 "$id" \
-     "$work/inspect.png" "$work/figures.txt" "$width" "$height" "$work/shots"; then pass; else
+     "$work/inspect.png" "$work/figures.json" "$width" "$height" "$work/shots"; then pass; else
   fail "the browser's checks"; fi
 
 finish

@@ -80,13 +80,14 @@ TEST(JobInkRecord, JsonNamesPlanesAndLinksOnlyKeptPreviews) {
     ink.pages[0].preview = true;
     ink.Add(Page(1, 100, 50, 0.5, 0.25));
     ink.Add(MissingPage{3, MissingReason::Failed});
-    const std::string json = JobInkJson(7, ink, "/p/previews/page.png?job=7&page=");
-    EXPECT_NE(json.find("{\"page\": 1, \"dpi\": 600, \"width\": 100, \"height\": 50, \"preview\": null"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"preview\": {\"url\": \"/p/previews/page.png?job=7&page=2\", \"width\": 50, \"height\": 25}"),
+    std::string json = JobInkJson(7, ink, "/p/previews/page.png?job=7&page=");
+    std::erase_if(json, [](char c) { return c == ' ' || c == '\n'; });
+    EXPECT_NE(json.find("{\"page\":1,\"dpi\":600,\"width\":100,\"height\":50,\"preview\":null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"preview\":{\"url\":\"/p/previews/page.png?job=7&page=2\",\"width\":50,\"height\":25}"),
               std::string::npos) << json;
-    EXPECT_NE(json.find("{\"plane\": \"C'\", \"inked\": 0.16666666666666666"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"missing\": [{\"page\": 3, \"reason\": \"failed\"}]"), std::string::npos) << json;
-    EXPECT_LT(json.find("\"page\": 1,"), json.find("\"page\": 2,"));
+    EXPECT_NE(json.find("{\"plane\":\"C'\",\"inked\":0.1666666667"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"missing\":[{\"page\":3,\"reason\":\"failed\"}]"), std::string::npos) << json;
+    EXPECT_LT(json.find("\"page\":1,"), json.find("\"page\":2,"));
 }
 
 void WritePreview(PreviewStore& store, int printer, int job, int page, std::size_t bytes) {

@@ -3,8 +3,9 @@
 // whose pixels are `inkband inspect --png` of the job's stream shrunk as the
 // app documents (a whole factor f = ceil(longer side / 1000); each pixel the
 // block's mean per channel, rounded half up); a click shows the page larger
-// with its own ink bars; the bars carry the figures of the host's coverage.
-//   node preview_page.mjs BASE-URL PRINTER-PATH JOB-ID INSPECT.png FIGURES.txt WIDTH HEIGHT SCREENSHOT-DIR
+// with its own ink bars; the bars carry the figures `inkband inspect --json`
+// gives for the job's stream.
+//   node preview_page.mjs BASE-URL PRINTER-PATH JOB-ID INSPECT.png INSPECT.json WIDTH HEIGHT SCREENSHOT-DIR
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runInBrowser } from './browser.mjs';
@@ -13,11 +14,10 @@ const [base, printer, job, inspectPng, figuresFile, widthText, heightText, shots
 const width = Number(widthText);
 const height = Number(heightText);
 const factor = Math.max(1, Math.ceil(Math.max(width, height) / 1000));
-// NAME INKED INK, one line a plane.
-const figures = readFileSync(figuresFile, 'utf8').trim().split('\n').map((line) => {
-  const [plane, inked, ink] = line.split(' ');
-  return { plane, inked: Number(inked), ink: Number(ink) };
-});
+// The first page's figures, as shares; inspect gives percentages to 10 digits.
+const figures = JSON.parse(readFileSync(figuresFile, 'utf8')).pages[0].coverage.planes.map((plane) => (
+  { plane: plane.plane, inked: plane.inked_percent / 100, ink: plane.ink_percent / 100 }));
+const close = (a, b) => Math.abs(a - b) < 1e-8;
 const inspectUrl = 'data:image/png;base64,' + readFileSync(inspectPng).toString('base64');
 
 // The job's figures once the renderer has recorded its page (60 s at most).
@@ -44,8 +44,7 @@ function checkBars(check, rows, where) {
   check(rows.length === figures.length, `${where}: ${rows.length} ink bars, the stream has ${figures.length} planes`);
   figures.forEach((expected, i) => {
     const row = rows[i] || {};
-    check(row.plane === expected.plane && Math.abs(row.inked - expected.inked) < 1e-9 &&
-          Math.abs(row.ink - expected.ink) < 1e-9,
+    check(row.plane === expected.plane && close(row.inked, expected.inked) && close(row.ink, expected.ink),
           `${where}: plane ${expected.plane} shows ${JSON.stringify(row)}, the stream gives ${JSON.stringify(expected)}`);
     check((row.text || '').includes(`${(expected.inked * 100).toFixed(1)} %`) &&
           (row.text || '').includes(`${(expected.ink * 100).toFixed(1)} %`),
