@@ -26,7 +26,7 @@ struct PageInk {
 // Why a page has no figures.
 enum class MissingReason {
     QueueFull,  // the renderer was busy: the preview was skipped to keep printing at full speed
-    TooLarge,   // the page's stream or canvas is past what a preview takes
+    TooLarge,   // the page's stream is larger than the renderer's queue takes
     Failed,     // rendering failed (logged)
 };
 

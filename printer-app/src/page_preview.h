@@ -1,13 +1,13 @@
 // A page's preview and ink figures, made from the page's stream as the
-// printer got it: decoded, its planes rebuilt on the page's canvas, rendered
-// in the colours the printer lays down and shrunk by a whole factor (see
-// inspect/scaled_preview.h) so that its longer side is at most
-// `longestSide` pixels; the figures are of the full page.
+// printer got it: decoded, its planes rebuilt on the page's canvas a strip of
+// rows at a time, rendered in the colours the printer lays down and shrunk
+// by a whole factor (see inspect/scaled_preview.h) so that its longer side
+// is at most `longestSide` pixels; the figures are of the full page.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
+#include "inspect/plane_reconstruction.h"
 #include "job_ink.h"
 #include "preview_queue.h"
 
@@ -15,13 +15,13 @@ namespace inkband::printer_app {
 
 // The longest side of a stored preview, in pixels.
 inline constexpr int kPreviewLongestSide = 1000;
-// Pages above this many pixels get no preview: rebuilding one holds a byte
-// per pixel per input plane (an A3 page at 600 dpi has about 70 million).
-inline constexpr std::int64_t kMaxPreviewPixels = std::int64_t{80} << 20;
 
-// Writes the PNG (whole or not at all) and returns the page's figures.
-// Throws host::HostError: a stream that is not exactly one valid page, ink
-// the mode does not have, a file that cannot be written.
-PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide = kPreviewLongestSide);
+// Writes the PNG (whole or not at all) and returns the page's figures; the
+// planes are rebuilt about `stripPixels` pixels a plane at a time (rounded
+// to whole blocks of the scale). Throws host::HostError: a stream that is
+// not exactly one valid page, ink the mode does not have, a file that
+// cannot be written.
+PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide = kPreviewLongestSide,
+                          int stripPixels = host::kStripPixels);
 
 }  // namespace inkband::printer_app

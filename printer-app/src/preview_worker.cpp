@@ -67,12 +67,6 @@ void PreviewWorker::Render(const SentPage& page) {
         store_.Record(page.printer, page.job, MissingPage{page.page, *page.missing});
         return;
     }
-    if (static_cast<std::int64_t>(page.width) * page.height > kMaxPreviewPixels) {
-        Note(true, PageName(page) + ": no preview: " + std::to_string(page.width) + " x " + std::to_string(page.height) +
-                       " pixels are more than a preview takes");
-        store_.Record(page.printer, page.job, MissingPage{page.page, MissingReason::TooLarge});
-        return;
-    }
     const PageInk ink = RenderPagePreview(page, store_.PreparePage(page.printer, page.job, page.page).string());
     store_.Record(page.printer, page.job, ink);
     Note(false, PageName(page) + ": preview of " + std::to_string(ink.previewWidth) + " x " +

@@ -218,6 +218,16 @@ TEST(PagePreview, RendersOneWholePageAndRefusesAnythingElse) {
     EXPECT_EQ(ink.coverage.width, 230);
     EXPECT_EQ(ink.coverage.planes.size(), 4u);
 
+    // Rebuilt in strips of a few rows (7 rows' pixels, so 6 rows: two blocks
+    // of the scale), the page gives the same pixels and figures.
+    const PageInk strips = RenderPagePreview(page, scratch.File("strips.png"), 100, 230 * 7);
+    EXPECT_EQ(host::testing::ReadFile(scratch.File("strips.png")), host::testing::ReadFile(scratch.File("page.png")));
+    for (std::size_t p = 0; p < ink.coverage.planes.size(); ++p) {
+        EXPECT_NEAR(strips.coverage.planes[p].inkedShare, ink.coverage.planes[p].inkedShare, 1e-12);
+        EXPECT_NEAR(strips.coverage.planes[p].inkShare, ink.coverage.planes[p].inkShare, 1e-12);
+    }
+    EXPECT_EQ(strips.coverage.height, 120);
+
     const std::vector<std::uint8_t> one = page.stream;
     for (const std::vector<std::uint8_t>& stream :
          {Stream(settings, {image, image}), std::vector<std::uint8_t>(one.begin(), one.end() - 3), std::vector<std::uint8_t>{}}) {
