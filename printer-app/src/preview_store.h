@@ -29,7 +29,6 @@ public:
     PreviewStore(std::filesystem::path root, StoreLimits limits);
 
     const std::filesystem::path& root() const { return root_; }
-    const StoreLimits& limits() const { return limits_; }
 
     // Creates the job's folder and returns where the page's PNG goes. Throws
     // std::filesystem::filesystem_error when the folder cannot be made.
