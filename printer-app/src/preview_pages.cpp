@@ -1,6 +1,8 @@
 #include "preview_pages.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "document_proof.h"
 #include "job_ink.h"
+#include "job_mode.h"
+#include "job_options.h"
 #include "modes/print_mode.h"
 #include "preview_service.h"
 #include "preview_store.h"
@@ -32,6 +37,12 @@ struct Query {
     std::optional<int> page;
 };
 
+bool IsPdf(const char* path) {
+    char start[5] = {};
+    std::ifstream(path, std::ios::binary).read(start, sizeof(start));
+    return std::memcmp(start, "%PDF-", sizeof(start)) == 0;
+}
+
 Query ReadQuery(pappl_client_t* client) {
     cups_option_t* form = nullptr;
     const int count = papplClientGetForm(client, &form);
@@ -52,10 +63,12 @@ bool NotFound(pappl_client_t* client) {
     return papplClientRespond(client, HTTP_STATUS_NOT_FOUND, nullptr, nullptr, 0, 0);
 }
 
-// The client may see the printer's jobs (it has answered when not).
-bool Authorized(pappl_client_t* client) {
+// The client may see the printer's jobs (it has answered when not), and
+// asks in a way the resource takes.
+bool Authorized(pappl_client_t* client, bool takesPost = false) {
     if (!papplClientHTMLAuthorize(client)) return false;
-    if (papplClientGetMethod(client) != HTTP_STATE_GET) {
+    const http_state_t method = papplClientGetMethod(client);
+    if (method != HTTP_STATE_GET && !(takesPost && method == HTTP_STATE_POST)) {
         papplClientRespond(client, HTTP_STATUS_METHOD_NOT_ALLOWED, nullptr, nullptr, 0, 0);
         return false;
     }
@@ -176,11 +189,96 @@ void PageView(pappl_client_t* client, pappl_printer_t* printer, int id, const Pa
     papplClientHTMLPuts(client, "          </div>\n");
 }
 
+std::string DataUrl(const std::vector<std::uint8_t>& png) {
+    std::string text(4 * ((png.size() + 2) / 3) + 1, '\0');
+    httpEncode64_2(text.data(), static_cast<int>(text.size()), reinterpret_cast<const char*>(png.data()),
+                   static_cast<int>(png.size()));
+    text.resize(std::strlen(text.c_str()));
+    return "data:image/png;base64," + text;
+}
+
+struct ProofResult {
+    std::string status;
+    host::PrintSettings settings;
+    DocumentProof proof;
+};
+
+// The print preview of a document sent with the form: run through the
+// pipeline with the printer's defaults, never sent. Reads the form, so it
+// comes before any of the response.
+ProofResult RunProof(pappl_client_t* client, pappl_printer_t* printer) {
+    cups_option_t* form = nullptr;
+    const int count = papplClientGetForm(client, &form);
+    const char* file = cupsGetOption("document", count, form);
+    ProofResult result;
+    if (!papplClientIsValidForm(client, count, form)) {
+        result.status = "Invalid form submission.";
+    } else if (file == nullptr || *file == '\0') {
+        result.status = "Choose a document to preview.";
+    } else {
+        try {
+            result.settings = SettingsForJob(ChoicesOfPrinter(printer));
+            result.proof = ProofDocument(file, PaperOfPrinter(printer, IsPdf(file)), result.settings, papplGetTempDir());
+            if (result.proof.failure) result.status = result.proof.failure->message;
+        } catch (const std::exception& error) {
+            result.status = error.what();
+        }
+    }
+    cupsFreeOptions(count, form);
+    return result;
+}
+
+void ProofSection(pappl_client_t* client, const ProofResult& result) {
+    papplClientHTMLPuts(client, "          <div class=\"proof\">\n            <h2>Print preview: nothing was printed</h2>\n");
+    if (!result.status.empty()) {
+        papplClientHTMLPrintf(client, "            <div class=\"banner\">%s</div>\n", result.status.c_str());
+    }
+    if (!result.proof.pages.empty()) {
+        papplClientHTMLPrintf(client, "            <p>%d page(s) as the printer's defaults would print them (%s).</p>\n",
+                              static_cast<int>(result.proof.pages.size()),
+                              host::DescribeCodes(result.settings.codes).c_str());
+    }
+    papplClientHTMLPuts(client, "            <div class=\"thumbs\">\n");
+    JobInk ink;
+    for (const ProofPage& page : result.proof.pages) {
+        ink.Add(page.ink);
+        papplClientHTMLPrintf(client,
+                              "              <img src=\"%s\" width=\"%d\" height=\"%d\" alt=\"Page %d\" title=\"Page %d\" "
+                              "data-page=\"%d\">\n",
+                              DataUrl(page.png).c_str(), page.ink.previewWidth, page.ink.previewHeight, page.ink.page,
+                              page.ink.page, page.ink.page);
+    }
+    papplClientHTMLPuts(client, "            </div>\n");
+    InkBars(client, ink.Total(), "proof");
+    papplClientHTMLPuts(client, "          </div>\n");
+}
+
+void ProofForm(pappl_client_t* client, pappl_printer_t* printer) {
+    papplClientHTMLPuts(client, "          <h2>Print preview</h2>\n");
+    papplClientHTMLStartForm(client, PrinterPath(printer, "previews").c_str(), true);
+    papplClientHTMLPuts(client,
+                        "          <p>A PDF, PNG, JPEG or TIFF document as this printer's defaults would print it "
+                        "(its first pages), with the ink it would take, without printing it: "
+                        "<input type=\"file\" name=\"document\" required> "
+                        "<input type=\"submit\" value=\"Preview\"></p>\n          </form>\n");
+}
+
 bool PreviewsPage(pappl_client_t* client, void* data) {
     auto* printer = static_cast<pappl_printer_t*>(data);
-    if (!Authorized(client)) return true;
+    if (!Authorized(client, /*takesPost=*/true)) return true;
     PreviewStore* store = RunningPreviewStore();
     if (store == nullptr) return NotFound(client);
+    if (papplClientGetMethod(client) == HTTP_STATE_POST) {
+        const ProofResult result = RunProof(client, printer);
+        papplClientHTMLPrinterHeader(client, printer, "Previews", 0, nullptr, nullptr);
+        papplClientHTMLPuts(client, kPreviewStyle);
+        papplClientHTMLPuts(client, "          <div class=\"previews\">\n");
+        ProofSection(client, result);
+        ProofForm(client, printer);
+        papplClientHTMLPuts(client, "          </div>\n");
+        papplClientHTMLPrinterFooter(client);
+        return true;
+    }
     const int id = papplPrinterGetID(printer);
     const Query query = ReadQuery(client);
     std::optional<JobInk> single;
@@ -206,6 +304,7 @@ bool PreviewsPage(pappl_client_t* client, void* data) {
         papplClientHTMLPuts(client,
                             "          <p>Each page as the printer lays it down, rendered from the stream it was sent, "
                             "and the ink each plane takes. Click a page for a larger view.</p>\n");
+        ProofForm(client, printer);
         const std::vector<int> jobs = store->Jobs(id);
         if (jobs.empty()) papplClientHTMLPuts(client, "          <p>No previews yet.</p>\n");
         for (const int job : jobs) {

@@ -25,9 +25,22 @@ if [ "$state" = completed ] && valid_stream "$out/photo.prn" 1; then pass; else 
 
 "$inkband" inspect "$out/photo.prn" --png "$work/inspect.png" --width "$width" --height "$height" --mode normal -q
 "$inkband" inspect "$out/photo.prn" --json --width "$width" --height "$height" --mode normal >"$work/figures.json"
+# The print preview in the printer's defaults, set to draft: A4 at 300 dpi
+# in the draft preset, 3 mm margins, ordered dither.
+"$app" modify -d p1 -o print-quality-default=draft >/dev/null
+write_pdf "$work/proof.pdf" 2
+"$inkband" print "$work/proof.pdf" -o "$work/proof.prn" --paper a4 --margins 3mm --resolution 300 --mode draft \
+  --dither ordered -q
+"$inkband" inspect "$work/proof.prn" --png "$work/proof.png" --paper a4 --mode draft -q
+"$inkband" inspect "$work/proof.prn" --json --paper a4 --mode draft >"$work/proof.json"
+
 mkdir -p "$work/shots"
 if NODE_PATH="$modules" node "$(dirname "$0")/web/preview_page.mjs" "http://127.0.0.1:$port" /p1 "$id" \
-     "$work/inspect.png" "$work/figures.json" "$width" "$height" "$work/shots"; then pass; else
+     "$work/inspect.png" "$work/figures.json" "$width" "$height" "$work/shots" \
+     "$work/proof.pdf" "$work/proof.png" "$work/proof.json"; then pass; else
   fail "the browser's checks"; fi
+# The print preview sent nothing: no job, no stream.
+if [ "$("$app" jobs -d p1 | wc -l)" -eq 1 ] && [ "$(ls "$out" | wc -l)" -eq 1 ]; then pass; else
+  fail "the print preview printed: $("$app" jobs -d p1) / $(ls "$out")"; fi
 
 finish

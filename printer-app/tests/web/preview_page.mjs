@@ -4,21 +4,26 @@
 // app documents (a whole factor f = ceil(longer side / 1000); each pixel the
 // block's mean per channel, rounded half up); a click shows the page larger
 // with its own ink bars; the bars carry the figures `inkband inspect --json`
-// gives for the job's stream.
+// gives for the job's stream. A document sent to the page's print preview
+// shows its page and bars as `inkband print` and `inkband inspect` give them.
 //   node preview_page.mjs BASE-URL PRINTER-PATH JOB-ID INSPECT.png INSPECT.json WIDTH HEIGHT SCREENSHOT-DIR
+//                         PROOF-DOCUMENT PROOF-INSPECT.png PROOF-INSPECT.json
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { runInBrowser } from './browser.mjs';
 
-const [base, printer, job, inspectPng, figuresFile, widthText, heightText, shots] = process.argv.slice(2);
+const [base, printer, job, inspectPng, figuresFile, widthText, heightText, shots, proofDocument, proofPng, proofJson] =
+  process.argv.slice(2);
 const width = Number(widthText);
 const height = Number(heightText);
 const factor = Math.max(1, Math.ceil(Math.max(width, height) / 1000));
-// The first page's figures, as shares; inspect gives percentages to 10 digits.
-const figures = JSON.parse(readFileSync(figuresFile, 'utf8')).pages[0].coverage.planes.map((plane) => (
+// Figures as shares; inspect gives percentages to 10 digits.
+const shares = (coverage) => coverage.planes.map((plane) => (
   { plane: plane.plane, inked: plane.inked_percent / 100, ink: plane.ink_percent / 100 }));
+const figures = shares(JSON.parse(readFileSync(figuresFile, 'utf8')).pages[0].coverage);
+const proofInspect = JSON.parse(readFileSync(proofJson, 'utf8'));
 const close = (a, b) => Math.abs(a - b) < 1e-8;
-const inspectUrl = 'data:image/png;base64,' + readFileSync(inspectPng).toString('base64');
+const dataUrl = (file) => 'data:image/png;base64,' + readFileSync(file).toString('base64');
 
 // The job's figures once the renderer has recorded its page (60 s at most).
 async function waitForFigures(page) {
@@ -40,9 +45,9 @@ async function bars(page, scope) {
     text: row.innerText })));
 }
 
-function checkBars(check, rows, where) {
-  check(rows.length === figures.length, `${where}: ${rows.length} ink bars, the stream has ${figures.length} planes`);
-  figures.forEach((expected, i) => {
+function checkBars(check, rows, where, expectedFigures = figures) {
+  check(rows.length === expectedFigures.length, `${where}: ${rows.length} ink bars, the stream has ${expectedFigures.length} planes`);
+  expectedFigures.forEach((expected, i) => {
     const row = rows[i] || {};
     check(row.plane === expected.plane && close(row.inked, expected.inked) && close(row.ink, expected.ink),
           `${where}: plane ${expected.plane} shows ${JSON.stringify(row)}, the stream gives ${JSON.stringify(expected)}`);
@@ -131,7 +136,7 @@ await runInBrowser(async (page, check) => {
   const rendered = await thumb.evaluate((image) => [image.getBoundingClientRect().width, image.getBoundingClientRect().height]);
   check(rendered[1] > 0 && rendered[1] < natural[1], `the thumbnail is shown ${rendered[1]} pixels high, not smaller than the preview`);
 
-  const compared = await page.evaluate(comparePixels, { selector, inspectUrl, factor });
+  const compared = await page.evaluate(comparePixels, { selector, inspectUrl: dataUrl(inspectPng), factor });
   check(compared.differ === 0, `the thumbnail differs from inspect's preview shrunk by ${factor} in ` +
         `${compared.differ} values; first ${compared.first}`);
 
@@ -150,4 +155,24 @@ await runInBrowser(async (page, check) => {
   }
   checkBars(check, await bars(page, 'page'), 'the page');
   await page.screenshot({ path: join(shots, 'preview-page.png'), fullPage: true });
+
+  // The print preview: the document through the pipeline with the printer's
+  // defaults, shown and measured, and never sent.
+  await page.goto(`${base}${printer}/previews`);
+  await page.locator('input[name="document"]').setInputFiles(proofDocument);
+  await Promise.all([page.waitForLoadState('load'), page.locator('input[value="Preview"]').click()]);
+  const proofPages = page.locator('.proof .thumbs img');
+  const pageCount = proofInspect.pages.length;
+  check(await proofPages.count() === pageCount, `the print preview shows ${await proofPages.count()} pages, not ${pageCount}`);
+  if (await proofPages.count() > 0) {
+    const proofFactor = Math.max(1, Math.ceil(Math.max(proofInspect.pages[0].coverage.width,
+                                                       proofInspect.pages[0].coverage.height) / 1000));
+    await proofPages.first().evaluate((image) => image.decode());
+    const proofCompared = await page.evaluate(comparePixels,
+      { selector: '.proof .thumbs img[data-page="1"]', inspectUrl: dataUrl(proofPng), factor: proofFactor });
+    check(proofCompared.differ === 0, `the print preview's page 1 differs from inspect's preview shrunk by ${proofFactor} in ` +
+          `${proofCompared.differ} values; first ${proofCompared.first}`);
+  }
+  checkBars(check, await bars(page, 'proof'), 'the print preview', shares(proofInspect.coverage));
+  await page.screenshot({ path: join(shots, 'print-preview.png'), fullPage: true });
 });
