@@ -97,4 +97,15 @@ PageCoverage MeasureDecodedPage(const decode::DecodedPage& page, const ModeDescr
     return coverage;
 }
 
+JobCoverage MeasureJob(const std::vector<decode::DecodedPage>& pages, const ModeDescription& mode,
+                       const CanvasOfPage& canvasOf) {
+    JobCoverage coverage;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const CoverageCanvas canvas = canvasOf(pages[i], i, PageInkExtent(pages[i], mode));
+        coverage.pages.push_back(MeasureDecodedPage(pages[i], mode, canvas.width, canvas.height));
+    }
+    coverage.job = pages.empty() ? MeasurePageCoverage(ReconstructedPage{}, mode) : CombineCoverage(coverage.pages);
+    return coverage;
+}
+
 }  // namespace inkband::host

@@ -4,7 +4,9 @@
 // estimates. PlaneCoverage and PageCoverage are the public header's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "decode/decoded_stream.h"
@@ -31,5 +33,12 @@ PageCoverage CombineCoverage(const std::vector<PageCoverage>& pages);
 // measured a strip of rows at a time so that a whole sheet at 600 dpi does
 // not have to be held at once.
 PageCoverage MeasureDecodedPage(const decode::DecodedPage& page, const ModeDescription& mode, int width, int height);
+
+// Every page's coverage on the canvas `canvasOf` gives it (from the page, its
+// index from 0 and its ink extent), and the job's; a job without pages has
+// every plane of the mode at 0.
+using CanvasOfPage = std::function<CoverageCanvas(const decode::DecodedPage& page, std::size_t index, const InkExtent& ink)>;
+JobCoverage MeasureJob(const std::vector<decode::DecodedPage>& pages, const ModeDescription& mode,
+                       const CanvasOfPage& canvasOf);
 
 }  // namespace inkband::host

@@ -14,6 +14,9 @@
 
 namespace inkband::host {
 
+// The most pixels a line of the stream can hold.
+inline constexpr int kWidestStreamLine = 32767;
+
 struct LevelImage {
     int width = 0;
     int height = 0;

@@ -11,15 +11,6 @@
 namespace inkband::host {
 namespace {
 
-// A stream line holds at most this many pixels.
-constexpr int kWidestLine = 32767;
-
-std::string Letters(const std::set<std::uint8_t>& letters) {
-    std::string text;
-    for (const std::uint8_t letter : letters) text += (text.empty() ? "" : " ") + LetterName(letter);
-    return text;
-}
-
 std::string PageName(std::size_t index) { return "page " + std::to_string(index + 1); }
 
 // Every letter a plane list or a raster block names.
@@ -70,25 +61,28 @@ std::vector<PlanePrint> HowItPrints(const ModeDescription& mode, const std::set<
 
 }  // namespace
 
-std::optional<ModeMisfit> FindMisfit(const decode::StreamDecodeResult& stream, const ModeDescription& mode) {
+std::optional<ModeMisfit> FindForeignPlanes(const decode::StreamDecodeResult& stream, const ModeDescription& mode) {
     std::set<std::uint8_t> foreign;
     for (const std::uint8_t letter : SentLetters(stream)) {
         const bool known = std::any_of(mode.outputs.begin(), mode.outputs.end(),
                                        [letter](const OutputPlane& plane) { return plane.letter == letter; });
         if (!known) foreign.insert(letter);
     }
-    if (!foreign.empty()) {
-        return ModeMisfit{ModeMisfit::Kind::ForeignPlanes, "the stream sends planes " + Letters(foreign) + " that layout " +
-                                                               std::to_string(mode.layout) + " (planes " +
-                                                               OutputLetterList(mode) + ") does not have"};
-    }
+    if (foreign.empty()) return std::nullopt;
+    return ModeMisfit{ModeMisfit::Kind::ForeignPlanes, "the stream sends planes " + LetterNames({foreign.begin(), foreign.end()}) + " that layout " +
+                                                           std::to_string(mode.layout) + " (planes " +
+                                                           OutputLetterList(mode) + ") does not have"};
+}
+
+std::optional<ModeMisfit> FindMisfit(const decode::StreamDecodeResult& stream, const ModeDescription& mode) {
+    if (std::optional<ModeMisfit> foreign = FindForeignPlanes(stream, mode)) return foreign;
     for (std::size_t p = 0; p < stream.pages.size(); ++p) {
         const decode::DecodedPage& page = stream.pages[p];
         const InkExtent extent = PageInkExtent(page, mode);
-        if (extent.width > kWidestLine) {
+        if (extent.width > kWidestStreamLine) {
             return ModeMisfit{ModeMisfit::Kind::TooWide, PageName(p) + " would reach pixel " + std::to_string(extent.width) +
                                                              " at these depths, past the widest line (" +
-                                                             std::to_string(kWidestLine) + " pixels)"};
+                                                             std::to_string(kWidestStreamLine) + " pixels)"};
         }
         if (const std::size_t invalid = InvalidPackedBytes(page, mode); invalid != 0) {
             return ModeMisfit{ModeMisfit::Kind::PackedBytes, PageName(p) + " holds " + std::to_string(invalid) +

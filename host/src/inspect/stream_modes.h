@@ -26,6 +26,10 @@ struct ModeMisfit {
 // The first reason the stream cannot come from `mode`, or nothing when it can.
 std::optional<ModeMisfit> FindMisfit(const decode::StreamDecodeResult& stream, const ModeDescription& mode);
 
+// The same for the planes alone: the letters of the stream's plane lists and
+// raster blocks that are not the mode's (ModeMisfit::Kind::ForeignPlanes).
+std::optional<ModeMisfit> FindForeignPlanes(const decode::StreamDecodeResult& stream, const ModeDescription& mode);
+
 // Presets that fit a stream and print it alike: for every plane the stream
 // inks, the same depth, packing, codes, level count and ink, so that they
 // give the same preview and the same coverage on those planes.

@@ -10,12 +10,6 @@
 namespace inkband::host {
 namespace {
 
-std::string Letters(const std::vector<std::uint8_t>& letters) {
-    std::string text;
-    for (const std::uint8_t letter : letters) text += (text.empty() ? "" : " ") + LetterName(letter);
-    return text;
-}
-
 std::string Ratio(std::size_t decoded, std::size_t coded) {
     if (coded == 0) return "-";
     char text[32];
@@ -38,7 +32,7 @@ void DescribePage(std::ostringstream& out, const decode::DecodedPage& page, std:
 
     std::map<std::vector<std::uint8_t>, std::size_t> lists;
     for (const decode::PlaneListRecord& list : page.planeLists) ++lists[list.letters];
-    for (const auto& [letters, count] : lists) out << "  plane list " << Letters(letters) << ": " << count << "\n";
+    for (const auto& [letters, count] : lists) out << "  plane list " << LetterNames(letters) << ": " << count << "\n";
 
     for (const auto& [letter, rows] : page.planes) {
         std::size_t bytes = 0;
@@ -82,7 +76,7 @@ void DescribeCoverage(std::ostringstream& out, const StreamFindings& findings) {
         const PageCoverage& page = coverage.pages[i];
         pixels += static_cast<long long>(page.width) * page.height;
         out << "  page " << i + 1 << ", " << page.width << " x " << page.height << ": "
-            << (page.width * page.height == 0 ? "no canvas (no ink)" : PlaneFigures(page)) << "\n";
+            << (page.width == 0 || page.height == 0 ? "no canvas (no ink)" : PlaneFigures(page)) << "\n";
     }
     out << "  job, " << coverage.pages.size() << " page" << (coverage.pages.size() == 1 ? "" : "s") << ", " << pixels
         << " pixels: " << PlaneFigures(coverage.job) << "\n";

@@ -66,13 +66,19 @@ std::string LetterName(std::uint8_t letter) {
     return name;
 }
 
-std::string OutputLetterList(const ModeDescription& mode) {
+std::string LetterNames(const std::vector<std::uint8_t>& letters) {
     std::string list;
-    for (const OutputPlane& plane : mode.outputs) {
+    for (const std::uint8_t letter : letters) {
         if (!list.empty()) list += ' ';
-        list += LetterName(plane.letter);
+        list += LetterName(letter);
     }
     return list;
+}
+
+std::string OutputLetterList(const ModeDescription& mode) {
+    std::vector<std::uint8_t> letters;
+    for (const OutputPlane& plane : mode.outputs) letters.push_back(plane.letter);
+    return LetterNames(letters);
 }
 
 std::string DescribeCodes(const ModeCodes& codes) {

@@ -50,6 +50,9 @@ std::vector<std::uint8_t> InputLetters(const ModeDescription& mode);
 // planes of layouts 7 and 10) are shown as the letter followed by '.
 std::string LetterName(std::uint8_t letter);
 
+// "C M Y K": the letters' names, separated by spaces.
+std::string LetterNames(const std::vector<std::uint8_t>& letters);
+
 // "C M Y K" for the output planes.
 std::string OutputLetterList(const ModeDescription& mode);
 

@@ -25,9 +25,8 @@
 namespace inkband::cli {
 namespace {
 
-// A row of the stream is at most 32767 pixels; the height bounds the
-// preview's memory.
-constexpr int kMaxPreviewWidth = 32767;
+// The height bounds the preview's memory.
+constexpr int kMaxPreviewWidth = host::kWidestStreamLine;
 constexpr int kMaxPreviewHeight = 1 << 20;
 
 std::vector<std::uint8_t> ReadStream(const std::string& path) {
@@ -36,12 +35,6 @@ std::vector<std::uint8_t> ReadStream(const std::string& path) {
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw host::HostError(host::kExitIo, "cannot read stream '" + path + "'");
     return bytes;
-}
-
-std::string LetterList(const std::vector<std::uint8_t>& letters) {
-    std::string text;
-    for (const std::uint8_t letter : letters) text += (text.empty() ? "" : " ") + host::LetterName(letter);
-    return text;
 }
 
 bool Quiet(const InspectOptions& options) { return options.verbosity == Verbosity::Quiet; }
@@ -121,16 +114,11 @@ void MeasureCoverage(const InspectOptions& options, const decode::StreamDecodeRe
                       : options.width || options.height ? host::CanvasKind::GivenSize
                                                         : host::CanvasKind::InkExtent;
     findings.paper = options.paper;
-    host::JobCoverage coverage;
-    for (std::size_t i = 0; i < stream.pages.size(); ++i) {
-        const decode::DecodedPage& page = stream.pages[i];
-        const host::PixelSize canvas =
-            PageCanvas(options, page, static_cast<int>(i + 1), host::PageInkExtent(page, *findings.mode));
-        coverage.pages.push_back(host::MeasureDecodedPage(page, *findings.mode, canvas.width, canvas.height));
-    }
-    coverage.job = coverage.pages.empty() ? host::MeasureDecodedPage(decode::DecodedPage{}, *findings.mode, 0, 0)
-                                          : host::CombineCoverage(coverage.pages);
-    findings.coverage = std::move(coverage);
+    findings.coverage = host::MeasureJob(stream.pages, *findings.mode,
+                                         [&options](const decode::DecodedPage& page, std::size_t index, const host::InkExtent& ink) {
+                                             const host::PixelSize canvas = PageCanvas(options, page, static_cast<int>(index + 1), ink);
+                                             return host::CoverageCanvas{canvas.width, canvas.height};
+                                         });
 }
 
 void WritePreview(const InspectOptions& options, const decode::DecodedPage& page, const host::ModeDescription& mode) {
@@ -237,7 +225,7 @@ void RunInspectCommand(const InspectOptions& options) {
     if (options.verbosity == Verbosity::Verbose) {
         for (std::size_t p = 0; p < result.pages.size(); ++p) {
             for (const decode::PlaneListRecord& list : result.pages[p].planeLists) {
-                std::printf("page %zu: plane list %s at byte %zu, band %lld\n", p + 1, LetterList(list.letters).c_str(),
+                std::printf("page %zu: plane list %s at byte %zu, band %lld\n", p + 1, host::LetterNames(list.letters).c_str(),
                             list.offset, static_cast<long long>(list.band));
             }
         }
