@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/png_file.h"
@@ -19,6 +20,7 @@
 #include "page_stream_capture.h"
 #include "preview_queue.h"
 #include "preview_store.h"
+#include "preview_worker.h"
 #include "print/image_job.h"
 #include "scratch_directory.h"
 #include "test_images.h"
@@ -172,6 +174,26 @@ TEST(PreviewQueue, RefusesPastEitherLimitAndAlwaysTakesNotes) {
     queue.Close();
     EXPECT_FALSE(queue.Pop());
     EXPECT_FALSE(queue.Push(Sent(6, 1)));
+}
+
+TEST(PreviewWorker, APageRefusedByAFullQueueIsNotedInTheJobsRecord) {
+    ScratchDirectory scratch;
+    PreviewStore store(scratch.File("store"), StoreLimits{});
+    PreviewWorker worker(store, QueueLimits{0, 0});  // every page is refused
+    SentPage page = Sent(2, 10);
+    page.printer = 1;
+    page.job = 5;
+    EXPECT_FALSE(worker.Submit(std::move(page)));
+    std::optional<JobInk> ink;
+    for (int i = 0; i < 500 && !ink; ++i) {  // the note is recorded on the worker's thread
+        ink = store.Read(1, 5);
+        if (!ink) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ink);
+    ASSERT_EQ(ink->missing.size(), 1u);
+    EXPECT_EQ(ink->missing[0].page, 2);
+    EXPECT_EQ(ink->missing[0].reason, MissingReason::QueueFull);
+    EXPECT_TRUE(ink->pages.empty());
 }
 
 TEST(PageStreamCapture, GivesUpAPagePastItsLimitAndStartsTheNextAfresh) {
