@@ -160,7 +160,8 @@ await runInBrowser(async (page, check) => {
   // defaults, shown and measured, and never sent.
   await page.goto(`${base}${printer}/previews`);
   await page.locator('input[name="document"]').setInputFiles(proofDocument);
-  await Promise.all([page.waitForLoadState('load'), page.locator('input[value="Preview"]').click()]);
+  // The document is printed and rendered while the browser waits: slow under the sanitizers.
+  await Promise.all([page.waitForLoadState('load'), page.locator('input[value="Preview"]').click({ timeout: 120000 })]);
   const proofPages = page.locator('.proof .thumbs img');
   const pageCount = proofInspect.pages.length;
   check(await proofPages.count() === pageCount, `the print preview shows ${await proofPages.count()} pages, not ${pageCount}`);
