@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include "app_strings.h"
 #include "inkband/version.h"
 #include "document_filter.h"
+#include "preview_pages.h"
+#include "preview_service.h"
 #include "printer_driver.h"
 #include "without_avahi.h"
 
@@ -129,6 +132,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     const char* spoolOption = Option("spool-directory", num_options, options);
     const std::string spool = spoolOption != nullptr ? spoolOption : DefaultLocation("/var/spool/inkband-printer-app", ".d");
     if (!EnsureDirectory(spool)) return nullptr;
+    const std::optional<PreviewSettings> previews = PreviewSettingsFrom(num_options, options, spool);
+    if (!previews) return nullptr;
     const char* logOption = Option("log-file", num_options, options);
     const std::string logFile = logOption != nullptr ? logOption : spool + "/" + kAppName + ".log";
     const char* stateOption = Option("state-file", num_options, options);
@@ -168,7 +173,9 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     papplSystemAddStringsData(system, "/en-GB.strings", "en-GB", kEnglishStrings);
     AddDocumentFilters(system);
     if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
-    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, /*create_cb=*/nullptr,
+    // Before the printers are loaded: each gets its preview pages as it is created.
+    StartPreviews(system, *previews);
+    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
                                  DriverCallback, nullptr);
 
     if (!papplSystemLoadState(system, gStateFile.c_str())) {

@@ -1,32 +1,16 @@
 #include "document_filter.h"
 
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "document_pages.h"
+#include "job_options.h"
 #include "raster_callbacks.h"
 #include "raster_job.h"
 
 namespace inkband::printer_app {
 namespace {
-
-// PAPPL's lengths are hundredths of a millimetre.
-host::Micrometres FromHundredths(int length) { return static_cast<host::Micrometres>(length) * 10; }
-
-PaperRequest PaperOf(const pappl_pr_options_t& options, bool document) {
-    PaperRequest request;
-    request.paper = {FromHundredths(options.media.size_width), FromHundredths(options.media.size_length)};
-    request.margins = {FromHundredths(options.media.top_margin), FromHundredths(options.media.right_margin),
-                    FromHundredths(options.media.bottom_margin), FromHundredths(options.media.left_margin)};
-    request.dpi = PrinterDpi(options.printer_resolution[0], options.printer_resolution[1]);
-    request.fitting = document ? host::Fitting::ShrinkToFit : host::Fitting::Fit;
-    request.copies = options.copies;
-    request.firstPage = static_cast<int>(options.first_page);
-    request.lastPage = options.last_page > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(options.last_page);
-    return request;
-}
 
 bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     const bool pdf = std::strcmp(papplJobGetFormat(job), "application/pdf") == 0;
@@ -34,7 +18,7 @@ bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     if (options == nullptr) return false;
     bool printed = false;
     if (StartRasterJob(job, options, device)) {
-        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOf(*options, pdf), *RasterJobOf(job),
+        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job),
                                              [job] { return papplJobIsCanceled(job); });
         papplJobSetImpressions(job, pages);
         papplJobSetImpressionsCompleted(job, pages);

@@ -6,6 +6,7 @@
 
 #include "app_system.h"
 #include "inkband/version.h"
+#include "preview_service.h"
 #include "printer_driver.h"
 
 #include <cstring>
@@ -17,7 +18,10 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "devices") == 0 && !AvahiRunning()) return ListLocalDevices();
     }
-    return papplMainloop(argc, argv, INKBAND_VERSION_STRING, kFooterHtml, DriverCount(), Drivers(),
-                         /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr, /*subcmd_cb=*/nullptr,
-                         CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
+    const int status = papplMainloop(argc, argv, INKBAND_VERSION_STRING, kFooterHtml, DriverCount(), Drivers(),
+                                     /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr,
+                                     /*subcmd_cb=*/nullptr, CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
+    // The server's previews outlive it: their thread ends here.
+    StopPreviews();
+    return status;
 }

@@ -4,10 +4,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "inkband/host_error.h"
 #include "job_mode.h"
+#include "job_options.h"
 #include "modes/print_mode.h"
+#include "preview_service.h"
 #include "printer_driver.h"
 #include "raster_job.h"
 
@@ -17,48 +20,25 @@ namespace {
 // What a job keeps between callbacks; PAPPL runs one job's callbacks on one
 // thread, and no printer-level callback touches it.
 struct JobContext {
-    JobContext(const host::PrintSettings& settings, pappl_device_t* device)
-        : raster(settings, [device](const std::uint8_t* data, std::size_t length) {
-              // One device write per segment of the stream.
+    JobContext(const host::PrintSettings& settings, pappl_device_t* device, std::unique_ptr<JobPreviews> pagePreviews)
+        : previews(std::move(pagePreviews)),
+          raster(settings, [device, capture = previews.get()](const std::uint8_t* data, std::size_t length) {
+              // One device write per segment of the stream; the preview gets
+              // a copy of what the device took.
               if (papplDeviceWrite(device, data, length) < 0) {
                   throw DeviceWriteError("papplDeviceWrite failed");
               }
-          }) {}
+              if (capture != nullptr) capture->Capture(data, length);
+          }) {
+        if (previews) {
+            raster.SetPageEndedHook([capture = previews.get()](const EndedPage& page) { capture->PageEnded(page); });
+        }
+    }
+    std::unique_ptr<JobPreviews> previews;  // outlives `raster`, whose sink and hook use it
     RasterJob raster;
 };
 
 JobContext* ContextOf(pappl_job_t* job) { return static_cast<JobContext*>(papplJobGetData(job)); }
-
-JobQuality QualityOf(ipp_quality_t quality) {
-    switch (quality) {
-        case IPP_QUALITY_DRAFT: return JobQuality::Draft;
-        case IPP_QUALITY_HIGH: return JobQuality::High;
-        default: return JobQuality::Normal;
-    }
-}
-
-// The job's inkband-mode, else the printer's default for it.
-std::string ModeOf(pappl_job_t* job, const pappl_pr_options_t& options) {
-    if (const char* mode = cupsGetOption(kModeAttribute, options.num_vendor, options.vendor)) return mode;
-    pappl_printer_t* printer = papplJobGetPrinter(job);
-    ipp_t* attrs = papplPrinterGetDriverAttributes(printer);
-    std::string mode(kAutoMode);
-    if (const char* value = ippGetString(ippFindAttribute(attrs, "inkband-mode-default", IPP_TAG_KEYWORD), 0, nullptr)) {
-        mode = value;
-    }
-    ippDelete(attrs);
-    return mode;
-}
-
-JobChoices ChoicesOf(pappl_job_t* job, const pappl_pr_options_t& options) {
-    JobChoices choices;
-    choices.monochrome = options.print_color_mode != PAPPL_COLOR_MODE_COLOR;
-    choices.quality = QualityOf(options.print_quality);
-    choices.mediaType = options.media.type;
-    choices.photo = options.print_content_optimize == PAPPL_CONTENT_PHOTO;
-    choices.mode = ModeOf(job, options);
-    return choices;
-}
 
 pappl_jreason_t ReasonFor(FailureKind kind) {
     switch (kind) {
@@ -116,12 +96,12 @@ RasterJob* RasterJobOf(pappl_job_t* job) {
 
 bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
     try {
-        const JobChoices choices = ChoicesOf(job, *options);
+        const JobChoices choices = ChoicesOfJob(job, *options);
         const host::PrintSettings settings = SettingsForJob(choices);
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "inkband-mode %s: %s, %s dither", choices.mode.c_str(),
                     host::DescribeCodes(settings.codes).c_str(),
                     settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
-        papplJobSetData(job, new JobContext(settings, device));
+        papplJobSetData(job, new JobContext(settings, device, JobPreviews::Open(job, settings.codes)));
         return true;
     } catch (const host::HostError& error) {
         ReportFailure(job, FailureKind::Mode, error.what());

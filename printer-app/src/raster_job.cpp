@@ -182,6 +182,7 @@ void RasterJob::CompletePage() {
     pageOpen_ = false;
     resampler_.reset();
     ++pagesPrinted_;
+    if (pageEnded_) pageEnded_(EndedPage{pagesPrinted_, printerWidth_, printerHeight_, jobDpi_});
 }
 
 bool RasterJob::EndPage() {

@@ -14,11 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inkband/host.h"
@@ -61,6 +63,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A page whose stream is complete: its last segments were written.
+struct EndedPage {
+    int number = 0;  // from 1
+    int width = 0;   // the printer's pixels
+    int height = 0;
+    int dpi = 0;
+};
+
 // The printer resolution a page of this raster resolution prints at: 300 or
 // 600, the nearest one not below the finer of the two axes (600 above it).
 int PrinterDpi(int xDpi, int yDpi);
@@ -85,6 +95,10 @@ public:
     // Ends the open page with white in place of the lines still to come,
     // without a failure: a job cancelled mid-page.
     void EndPageEarly();
+
+    // Called after every page the stream ends, on the caller's thread, also
+    // for a page ended with white after a failure or a cancel. Must not throw.
+    void SetPageEndedHook(std::function<void(const EndedPage&)> hook) { pageEnded_ = std::move(hook); }
 
     // Records a failure found outside (a reader's error); the first one stays.
     void Fail(FailureKind kind, const std::string& message);
@@ -124,6 +138,7 @@ private:
     std::vector<std::uint8_t> printerRow_;
 
     std::optional<JobFailure> failure_;
+    std::function<void(const EndedPage&)> pageEnded_;
 };
 
 }  // namespace inkband::printer_app

@@ -3,31 +3,12 @@
 // app's footer, a printing default is changed through the form, and the test
 // page is printed.
 //   node web_interface.mjs BASE-URL PRINTER-PATH SCREENSHOT-DIR
-import { chromium } from 'playwright-core';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { runInBrowser } from './browser.mjs';
 
 const [base, printer, shots] = process.argv.slice(2);
-const profile = mkdtempSync(join(tmpdir(), 'inkband-chromium-'));
-let failures = 0;
-let passed = 0;
-const check = (ok, what) => {
-  if (ok) passed++; else { failures++; console.log(`FAIL: ${what}`); }
-};
 
-// A fresh profile (--user-data-dir) that is removed afterwards.
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  timeout: 60000,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(30000);
-
+await runInBrowser(async (page, check) => {
   for (const path of ['/', printer + '/', printer + '/printing', printer + '/media', printer + '/jobs', '/logs',
                       '/addprinter']) {
     const response = await page.goto(base + path);
@@ -55,9 +36,4 @@ try {
                      page.locator('form:has(input[value="print-test-page"]) input[type="submit"]').click()]);
   check((await page.locator('body').innerText()).includes('Test page printed'), 'no "Test page printed" message');
   await page.screenshot({ path: join(shots, 'printer-status.png'), fullPage: true });
-} finally {
-  await browser.close();
-  rmSync(profile, { recursive: true, force: true });
-}
-console.log(`${passed} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

@@ -1,0 +1,37 @@
+// A document run through the printer's pipeline without reaching a printer,
+// for the Previews page's print preview: each page's stream made exactly as
+// a job would make it, then rendered and measured as a printed page's
+// preview is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document_pages.h"
+#include "inkband/host.h"
+#include "job_ink.h"
+#include "raster_job.h"
+
+namespace inkband::printer_app {
+
+// A print preview stops after this many pages.
+inline constexpr int kMaxProofPages = 20;
+
+struct ProofPage {
+    PageInk ink;
+    std::vector<std::uint8_t> png;
+};
+
+struct DocumentProof {
+    std::vector<ProofPage> pages;
+    std::optional<JobFailure> failure;  // the document could not be read, or the mode refused it
+};
+
+// One copy of the first kMaxProofPages pages of the request's range. The
+// PNGs pass through a file in `scratchFolder`, which is removed.
+DocumentProof ProofDocument(const std::string& path, PaperRequest request, const host::PrintSettings& settings,
+                            const std::string& scratchFolder);
+
+}  // namespace inkband::printer_app
