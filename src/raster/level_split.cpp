@@ -96,51 +96,10 @@ constexpr std::int16_t kInputShift = 1;  // both split layouts take 4-bit input 
 
 namespace {
 
-// Notes each written byte: the first non-zero one once, the last always.
-struct InkTracker {
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-
-    INKBAND_ALWAYS_INLINE void Note(std::int32_t at, std::uint8_t byte) {
-        if (byte != 0) {
-            if (first < 0) first = at;
-            last = at;
-        }
-    }
-    ConvertedInk Result() const { return first < 0 ? ConvertedInk{0, -1} : ConvertedInk{first, last}; }
-};
-
-}  // namespace
-
-ConvertedInk ConvertFourBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
-                                    std::int32_t n) {
-    InkTracker ink;
-    for (std::int32_t i = 0; i < n; ++i) {
-        output[i] = codes.bytes[input[i]];
-        ink.Note(i, output[i]);
-    }
-    return ink.Result();
-}
-
-ConvertedInk ConvertTwoBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
-                                   std::int32_t n) {
-    InkTracker ink;
-    for (std::int32_t k = 0; k < n; ++k) {
-        output[k] = static_cast<std::uint8_t>(codes.bytes[input[2 * k]] << 4 | codes.bytes[input[2 * k + 1]]);
-        ink.Note(k, output[k]);
-    }
-    return ink.Result();
-}
-
-namespace {
-
-// The vector kernels go a step of Step::kBytes output bytes at a time, and
-// end with the last whole step again, flush with the end: its bytes come out
-// the same. They take n >= Step::kBytes. Each step gives a bit per output
-// byte, set where the byte is not zero, from which the ink is noted without
-// a branch: the last step with a bit set wins the last byte, and the first
-// byte is taken once.
-class StepInk {
+// Where a kernel wrote ink, from the non-zero bits it reports per step (one
+// bit per output byte, a byte or a vector at a time): the first set bit
+// once, the last one always.
+class InkExtent {
 public:
     INKBAND_ALWAYS_INLINE void Note(std::int32_t at, std::uint32_t nonZero) {
         if (nonZero == 0) return;
@@ -154,11 +113,39 @@ private:
     std::int32_t last_ = -1;
 };
 
+}  // namespace
+
+ConvertedInk ConvertFourBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                    std::int32_t n) {
+    InkExtent ink;
+    for (std::int32_t i = 0; i < n; ++i) {
+        output[i] = codes.bytes[input[i]];
+        ink.Note(i, output[i] != 0);
+    }
+    return ink.Result();
+}
+
+ConvertedInk ConvertTwoBitPortable(const PlaneCodes& codes, const std::uint8_t* input, std::uint8_t* output,
+                                   std::int32_t n) {
+    InkExtent ink;
+    for (std::int32_t k = 0; k < n; ++k) {
+        output[k] = static_cast<std::uint8_t>(codes.bytes[input[2 * k]] << 4 | codes.bytes[input[2 * k + 1]]);
+        ink.Note(k, output[k] != 0);
+    }
+    return ink.Result();
+}
+
+namespace {
+
+// The vector kernels go a step of Step::kBytes output bytes at a time, and
+// end with the last whole step again, flush with the end: its bytes come out
+// the same. They take n >= Step::kBytes. Each step reports a bit per output
+// byte, set where the byte is not zero, for the line's ink.
 template <typename Step>
 INKBAND_ALWAYS_INLINE ConvertedInk FourBitSteps(const PlaneCodes& codes, const std::uint8_t* input,
                                                 std::uint8_t* output, std::int32_t n) {
     const Step step(codes);
-    StepInk ink;
+    InkExtent ink;
     for (std::int32_t i = 0; i + Step::kBytes <= n; i += Step::kBytes) ink.Note(i, step.FourBit(input + i, output + i));
     const std::int32_t end = n - Step::kBytes;
     ink.Note(end, step.FourBit(input + end, output + end));
@@ -169,7 +156,7 @@ template <typename Step>
 INKBAND_ALWAYS_INLINE ConvertedInk TwoBitSteps(const PlaneCodes& codes, const std::uint8_t* input,
                                                std::uint8_t* output, std::int32_t n) {
     const Step step(codes);
-    StepInk ink;
+    InkExtent ink;
     for (std::int32_t k = 0; k + Step::kBytes <= n; k += Step::kBytes) {
         ink.Note(k, step.TwoBit(input + 2 * k, output + k));
     }

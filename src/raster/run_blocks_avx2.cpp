@@ -1,9 +1,9 @@
 // The run coder from token marks with AVX2: the marks come from 32-byte
 // compares (raster/token_masks.h), then the coder walks the token starts one
 // by one. Each token costs the same few instructions whether it is a repeat
-// or a literal: its control byte from the distance to the next start, and 32
+// or a literal: its control byte from the distance to the next start, and 16
 // bytes copied whatever its length (a repeat keeps one of them, a literal up
-// to 32 and copies the rest only when longer), so a dithered line's mix of
+// to 16 and copies the rest only when longer), so a dithered line's mix of
 // short runs and short literals does not steer a branch per run.
 #include <bit>
 #include <cstring>
@@ -73,15 +73,14 @@ INKBAND_TARGET_AVX2 std::int32_t PackRunsAvx2(std::uint8_t* destination, const s
         const std::int32_t literal = static_cast<std::int32_t>((masks.literal[at >> 6] >> (at & 63)) & 1);
         const std::int32_t copied = 1 + (length - 1) * literal;
         const std::int32_t control = (literal << 1) * (length - 1) + 1 - length;
+        *out = static_cast<std::uint8_t>(control & 0xFF);
         if (room && at + kCopyBytes <= count && limit - out > kCopyBytes) [[likely]] {
-            *out = static_cast<std::uint8_t>(control & 0xFF);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
             if (copied > kCopyBytes) [[unlikely]] {
                 std::memcpy(out + 1 + kCopyBytes, source + at + kCopyBytes, static_cast<std::size_t>(copied - kCopyBytes));
             }
         } else {
-            *out = static_cast<std::uint8_t>(control & 0xFF);
             std::memcpy(out + 1, source + at, static_cast<std::size_t>(copied));
         }
         out += 1 + copied;

@@ -10,8 +10,7 @@ namespace inkband {
 namespace {
 
 constexpr std::uint8_t kFullLiteral = 0x7F;     // 128 bytes
-constexpr std::uint8_t kLastPairJoins = 0x7C;   // a pair still fits in a literal of 125 or fewer
-constexpr std::int32_t kBulkLiteralBytes = 125;  // a literal filled in bulk stops here; the rules take over
+constexpr std::uint8_t kLastPairJoins = kPairJoinsAtMost - 1;  // the control byte of that literal
 
 // How runs are found, per instruction set. Each scanner reads only bytes
 // inside the span it is given.
@@ -371,7 +370,7 @@ INKBAND_ALWAYS_INLINE std::int32_t PackRunsWith(std::uint8_t* destination, [[may
             // The literal holds 125 to 127 bytes: one run by the rules.
             const std::uint8_t v = source[i];
             if (i + 1 < triple && source[i + 1] == v) {
-                if (held <= kLastPairJoins + 1) {
+                if (held <= kPairJoinsAtMost) {
                     held += 2;
                     *literal = static_cast<std::uint8_t>(held - 1);
                 } else {

@@ -11,6 +11,8 @@ namespace inkband {
 constexpr std::uint8_t kEndOfLine = 0x80;
 constexpr std::int32_t kLongestRun = 128;      // a repeat or literal covers at most 128 bytes
 constexpr std::uint8_t kLongestRepeat = 0x81;  // the control byte of 128 copies
+constexpr std::int32_t kPairJoinsAtMost = 125;  // a literal holding this many bytes or fewer takes a pair whole
+constexpr std::int32_t kBulkLiteralBytes = 125;  // a literal filled in bulk stops here; the rules take over
 
 // Codes `count` bytes from `source` as literal and repeat runs at
 // `destination`; returns the bytes written (at most count + ceil(count/126)).

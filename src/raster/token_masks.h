@@ -50,8 +50,9 @@ INKBAND_ALWAYS_INLINE std::uint64_t LowBits(std::int32_t n) {
 // skips in bulk, nor, for a coder that pays per token, where they are fewer
 // than `fewestBytesPerStart` bytes apart on average (all pairs: the plain
 // coder walks such regular lines without a wrong guess). Judged from the
-// first 256 bytes, before the rest is marked. `equalNext(base)` gives bit k set when source[base + k] ==
-// source[base + k + 1], both inside the span, and 0 at or past its end.
+// first 256 bytes, before the rest is marked. `equalNext(base)` gives bit k
+// set when source[base + k] == source[base + k + 1], both inside the span,
+// and 0 at or past its end.
 template <typename EqualNext>
 INKBAND_ALWAYS_INLINE bool MarkTokens(TokenMasks& masks, std::int32_t count, int fewestBytesPerStart,
                                       EqualNext equalNext) {
@@ -116,7 +117,8 @@ INKBAND_ALWAYS_INLINE void Clear(std::uint64_t* bits, std::int32_t k) { bits[k >
 // Sets (or clears) bits [from, to).
 INKBAND_ALWAYS_INLINE void Fill(std::uint64_t* bits, std::int32_t from, std::int32_t to, bool value) {
     while (from < to) {
-        const std::int32_t end = ((from >> 6) + 1) << 6 < to ? ((from >> 6) + 1) << 6 : to;
+        const std::int32_t wordEnd = (from | 63) + 1;
+        const std::int32_t end = wordEnd < to ? wordEnd : to;
         const std::uint64_t span = LowBits(end - from) << (from & 63);
         bits[from >> 6] = value ? bits[from >> 6] | span : bits[from >> 6] & ~span;
         from = end;
@@ -141,8 +143,6 @@ INKBAND_ALWAYS_INLINE std::int32_t PreviousSetBit(const std::uint64_t* bits, std
 // this makes; the marks hold the literal as one, all its bytes literal.
 INKBAND_ALWAYS_INLINE void CutLongLiteral(TokenMasks& masks, const std::uint8_t* source, std::int32_t from,
                                           std::int32_t end) {
-    constexpr std::int32_t kBulk = 125;  // a literal filled in bulk stops here; the rules take over
-    constexpr std::int32_t kPairJoinsAtMost = 125;
     std::int32_t pos = from;
     std::int32_t held = 0;
     bool open = true;
@@ -160,11 +160,11 @@ INKBAND_ALWAYS_INLINE void CutLongLiteral(TokenMasks& masks, const std::uint8_t*
             }
             continue;
         }
-        if (held < kBulk) {
+        if (held < kBulkLiteralBytes) {
             // Every run joins until the literal holds 125 bytes; a pair cut
             // there joins whole (no three bytes are equal here, so an equal
             // neighbour after the cut is a pair's second byte).
-            std::int32_t take = end - pos < kBulk - held ? end - pos : kBulk - held;
+            std::int32_t take = end - pos < kBulkLiteralBytes - held ? end - pos : kBulkLiteralBytes - held;
             if (pos + take < end && source[pos + take - 1] == source[pos + take]) ++take;
             pos += take;
             held += take;
