@@ -40,6 +40,7 @@ public:
     NumberedPage(const PageInfo& info, int bandRows) : BandedPageReader(info, bandRows) {}
 
 private:
+    std::uint64_t FillBytes() const override { return 0; }
     void FillBand(int firstRow, int rows, std::uint8_t* band) override {
         const int channels = ChannelCount(Info().format);
         for (int y = firstRow; y < firstRow + rows; ++y) {
