@@ -142,8 +142,10 @@ std::uint64_t RowResampler::WorkingBytes(const Placement& placement, int channel
     const PixelRect& source = placement.source;
     const auto destWidth = static_cast<std::uint64_t>(placement.destination.width);
     const auto ch = static_cast<std::uint64_t>(channels);
-    // The column weights and the vertical taps of one row.
-    std::uint64_t bytes = destWidth * (sizeof(int) + static_cast<std::uint64_t>(across.width()) * sizeof(std::int16_t)) +
+    // Small state (a row's taps while the tables are made, the allocator's
+    // rounding), the column weights and the vertical taps of one row.
+    constexpr std::uint64_t kSmallBytes = std::uint64_t{64} << 10;
+    std::uint64_t bytes = kSmallBytes + destWidth * (sizeof(int) + static_cast<std::uint64_t>(across.width()) * sizeof(std::int16_t)) +
                           static_cast<std::uint64_t>(MaxWindow(down)) * sizeof(std::int16_t);
     if (placement.rotation == 90) {
         const std::uint64_t column = static_cast<std::uint64_t>(source.height) * ch;
