@@ -2,6 +2,7 @@
 // signatures, the size limits, and small pages pulled through the banding
 // and orientation readers in uneven pieces. The decoding libraries behind
 // the readers are fuzzed where they are maintained.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -40,6 +41,7 @@ public:
     NumberedPage(const PageInfo& info, int bandRows) : BandedPageReader(info, bandRows) {}
 
 private:
+    std::uint64_t FillBytes() const override { return 0; }
     void FillBand(int firstRow, int rows, std::uint8_t* band) override {
         const int channels = ChannelCount(Info().format);
         for (int y = firstRow; y < firstRow + rows; ++y) {
@@ -65,6 +67,13 @@ void CheckOrientedPage(inkband::fuzzing::FuzzInput& input) {
         Fail("oriented size");
     }
     const auto channels = static_cast<std::size_t>(ChannelCount(info.format));
+    // What the readers hold: the band, and the whole page for a turn (a row for a mirror).
+    const std::uint64_t storedRow = static_cast<std::uint64_t>(info.width) * channels;
+    const std::uint64_t band = storedRow * static_cast<std::uint64_t>(std::clamp(bandRows, 1, info.height));
+    const std::uint64_t held = !IsValidOrientation(orientation) || orientation == 1 ? 0
+                               : orientation == 2                                   ? storedRow
+                                                                                    : storedRow * static_cast<std::uint64_t>(info.height);
+    if (page->WorkingBytes() != band + held) Fail("working bytes other than the band and what the turn holds");
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height) * channels);
     while (page->RowsRead() < height) {
         const int count = 1 + static_cast<int>(input.Below(static_cast<std::uint32_t>(height - page->RowsRead())));

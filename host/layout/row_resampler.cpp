@@ -135,6 +135,28 @@ RowResampler::RowResampler(const Placement& placement, int channels)
     PrepareRow();
 }
 
+std::uint64_t RowResampler::WorkingBytes(const Placement& placement, int channels) {
+    Checked(placement, channels);
+    const TapTable across(PageColumnAxis(placement));
+    const AxisMapping down = PageRowAxis(placement);
+    const PixelRect& source = placement.source;
+    const auto destWidth = static_cast<std::uint64_t>(placement.destination.width);
+    const auto ch = static_cast<std::uint64_t>(channels);
+    // Small state (a row's taps while the tables are made, the allocator's
+    // rounding), the column weights and the vertical taps of one row.
+    constexpr std::uint64_t kSmallBytes = std::uint64_t{64} << 10;
+    std::uint64_t bytes = kSmallBytes + destWidth * (sizeof(int) + static_cast<std::uint64_t>(across.width()) * sizeof(std::int16_t)) +
+                          static_cast<std::uint64_t>(MaxWindow(down)) * sizeof(std::int16_t);
+    if (placement.rotation == 90) {
+        const std::uint64_t column = static_cast<std::uint64_t>(source.height) * ch;
+        bytes += static_cast<std::uint64_t>(source.width) * column + column * (sizeof(std::int16_t) + sizeof(std::int32_t));
+    } else {
+        const std::uint64_t destRow = destWidth * ch;
+        bytes += destRow * static_cast<std::uint64_t>(MaxWindow(down)) * sizeof(std::int16_t) + destRow * sizeof(std::int32_t);
+    }
+    return bytes + (static_cast<std::uint64_t>(placement.content.width) + static_cast<std::uint64_t>(placement.page.width)) * ch;
+}
+
 bool RowResampler::InDestination(int pageRow) const {
     return pageRow >= placement_.destination.y && pageRow < placement_.destination.bottom();
 }

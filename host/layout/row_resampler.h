@@ -30,6 +30,12 @@ public:
     // not lie inside its page and content.
     RowResampler(const Placement& placement, int channels);
 
+    // The most a resampler of `placement` allocates (its filter's weights,
+    // the rows it keeps or, for turned content, the source crop) together
+    // with ResamplePage's two rows, known before the resampler is made.
+    // Throws as the constructor does.
+    static std::uint64_t WorkingBytes(const Placement& placement, int channels);
+
     // Whether the next page row still needs a source row to be pushed.
     bool NeedsSourceRow() const;
     // The row the next push is taken as: every row from 0 on, in order, up

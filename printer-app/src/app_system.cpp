@@ -12,9 +12,11 @@
 #include "app_strings.h"
 #include "inkband/version.h"
 #include "document_filter.h"
+#include "memory_budget.h"
 #include "preview_pages.h"
 #include "preview_service.h"
 #include "printer_driver.h"
+#include "size_option.h"
 #include "without_avahi.h"
 
 namespace inkband::printer_app {
@@ -134,6 +136,15 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     if (!EnsureDirectory(spool)) return nullptr;
     const std::optional<PreviewSettings> previews = PreviewSettingsFrom(num_options, options, spool);
     if (!previews) return nullptr;
+    if (const char* limit = Option("memory-limit", num_options, options)) {
+        const std::optional<std::uintmax_t> bytes = ParseSizeOption(limit);
+        if (!bytes || *bytes == 0) {
+            std::fprintf(stderr, "%s: bad memory-limit '%s': a size in MB, or with K, M or G, above 0\n", kAppName,
+                         limit);
+            return nullptr;
+        }
+        ServerMemoryBudget().SetLimit(*bytes);
+    }
     const char* logOption = Option("log-file", num_options, options);
     const std::string logFile = logOption != nullptr ? logOption : spool + "/" + kAppName + ".log";
     const char* stateOption = Option("state-file", num_options, options);

@@ -21,6 +21,8 @@ extern const char* const kFooterHtml;
 //   admin-group=GROUP     group whose members may administer the printers
 //   server-options=LIST   PAPPL's: web-remote, web-security, web-network, no-web-interface, ...
 //   preview-directory, preview-space, preview-days: the page previews (preview_service.h)
+//   memory-limit=SIZE     the memory every job's and print preview's decoded pages share
+//                         (memory_budget.h), in MB or with a K, M or G suffix; default 256M
 // Returns null, after a message on stderr, for a bad value.
 pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data);
 

@@ -18,8 +18,12 @@ bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     if (options == nullptr) return false;
     bool printed = false;
     if (StartRasterJob(job, options, device)) {
-        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job),
-                                             [job] { return papplJobIsCanceled(job); });
+        // A page waiting for the server's memory, or being read, stops for
+        // a cancel and once the server no longer runs.
+        pappl_system_t* system = papplPrinterGetSystem(papplJobGetPrinter(job));
+        const auto stopped = [job, system] { return papplJobIsCanceled(job) || !papplSystemIsRunning(system); };
+        const int pages =
+            PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job), stopped);
         papplJobSetImpressions(job, pages);
         papplJobSetImpressionsCompleted(job, pages);
         printed = EndRasterJob(job, options, device);

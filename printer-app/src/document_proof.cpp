@@ -52,7 +52,7 @@ DocumentProof ProofDocument(const std::string& path, PaperRequest request, const
         }
         std::remove(png.c_str());
     });
-    PrintDocumentPages(path, request, job, [] { return false; });
+    PrintDocumentPages(path, request, job, [] { return false; }, kProofMemoryPatience);
     job.Finish();
     proof.failure = job.failure();
     return proof;

@@ -4,6 +4,7 @@
 // preview is.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ namespace inkband::printer_app {
 
 // A print preview stops after this many pages.
 inline constexpr int kMaxProofPages = 20;
+// How long a print preview's page waits for the server's memory while the
+// browser waits for the reply.
+inline constexpr std::chrono::milliseconds kProofMemoryPatience = std::chrono::seconds(30);
 
 struct ProofPage {
     PageInk ink;

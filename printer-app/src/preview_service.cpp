@@ -1,6 +1,5 @@
 #include "preview_service.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "preview_worker.h"
+#include "size_option.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -30,21 +30,6 @@ struct Previews {
 // Set before the server runs and reset after it stopped; read by the job,
 // client and timer threads in between.
 std::unique_ptr<Previews> gPreviews;
-
-// "100", "100M", "64K", "2G": bytes; nullopt for anything else.
-std::optional<std::uintmax_t> ParseSize(const std::string& text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])) != 0) ++digits;
-    if (digits == 0 || digits > 6 || text.size() > digits + 1) return std::nullopt;
-    const std::uintmax_t number = std::stoull(text.substr(0, digits));
-    const char unit = digits < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))) : 'M';
-    switch (unit) {
-        case 'K': return number << 10;
-        case 'M': return number << 20;
-        case 'G': return number << 30;
-        default: return std::nullopt;
-    }
-}
 
 bool PrinterKnown(pappl_system_t* system, int printer) {
     return papplSystemFindPrinter(system, nullptr, printer, nullptr) != nullptr;
@@ -78,7 +63,7 @@ std::optional<PreviewSettings> PreviewSettingsFrom(int num_options, cups_option_
     const char* directory = cupsGetOption("preview-directory", num_options, options);
     settings.directory = directory != nullptr ? std::filesystem::path(directory) : std::filesystem::path(spool) / "previews";
     if (const char* space = cupsGetOption("preview-space", num_options, options)) {
-        const std::optional<std::uintmax_t> bytes = ParseSize(space);
+        const std::optional<std::uintmax_t> bytes = ParseSizeOption(space);
         if (!bytes) {
             std::fprintf(stderr, "%s: bad preview-space '%s': a size in MB, or with K, M or G (0: no previews)\n",
                          kAppName, space);

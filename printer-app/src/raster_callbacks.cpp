@@ -43,7 +43,8 @@ JobContext* ContextOf(pappl_job_t* job) { return static_cast<JobContext*>(papplJ
 pappl_jreason_t ReasonFor(FailureKind kind) {
     switch (kind) {
         case FailureKind::Document: return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
-        case FailureKind::Mode: return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
+        case FailureKind::Mode:
+        case FailureKind::Memory: return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
         case FailureKind::Output: break;
     }
     return PAPPL_JREASON_ABORTED_BY_SYSTEM;

@@ -50,6 +50,7 @@ enum class FailureKind {
     Document,  // the document's data: corrupt, truncated, of a kind not printed
     Mode,      // the mode selects no layout, or the page is too wide for it
     Output,    // the module refused a call, or the device could not be written
+    Memory,    // a page needs more of the server's memory budget than it has, or than came free in time
 };
 
 struct JobFailure {

@@ -3,15 +3,20 @@
 // cancel.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/paper_print.h"
 #include "decode/stream_decoder.h"
 #include "document_pages.h"
 #include "layout/paper_size.h"
+#include "memory_budget.h"
 #include "scratch_directory.h"
+#include "write_jpeg.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -143,6 +148,70 @@ TEST(DocumentPages, CancelMidPageEndsThatPageAndPrintsNoMore) {
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(decoded.pages.size(), 1u);
     EXPECT_EQ(printed.pages, 0);
+}
+
+// The server's budget at another limit for one test.
+class ServerBudgetLimit {
+public:
+    explicit ServerBudgetLimit(std::uint64_t limit) : previous_(ServerMemoryBudget().limit()) {
+        ServerMemoryBudget().SetLimit(limit);
+    }
+    ~ServerBudgetLimit() { ServerMemoryBudget().SetLimit(previous_); }
+    ServerBudgetLimit(const ServerBudgetLimit&) = delete;
+    ServerBudgetLimit& operator=(const ServerBudgetLimit&) = delete;
+
+private:
+    std::uint64_t previous_;
+};
+
+TEST(DocumentPages, EveryPageDrawsItsMemoryFromTheServersBudget) {
+    // libjpeg keeps a progressive file's coefficients whole: about 6.5 MB here.
+    host::testing::ScratchDirectory scratch;
+    const std::string photo = scratch.File("progressive.jpg");
+    host::testing::JpegPicture picture{.width = 1200, .height = 900, .progressive = true};
+    picture.pixels.assign(1200 * 900 * 3, 128);
+    host::testing::WriteJpeg(photo, picture);
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    MemoryBudget& budget = ServerMemoryBudget();
+    {
+        // Beyond the whole budget: refused before a row is read, naming both sizes.
+        const ServerBudgetLimit limit(4 * kMiB);
+        const Printed printed = Print(photo, Paper(300));
+        ASSERT_TRUE(printed.failure);
+        EXPECT_EQ(printed.failure->kind, FailureKind::Memory);
+        EXPECT_NE(printed.failure->message.find("page 1 (1200 x 900 pixels) needs 6."), std::string::npos)
+            << printed.failure->message;
+        EXPECT_NE(printed.failure->message.find("memory-limit of 4.0 MB"), std::string::npos);
+        EXPECT_EQ(printed.pages, 0);
+    }
+    const ServerBudgetLimit limit(64 * kMiB);
+    const Printed fits = Print(photo, Paper(300));
+    EXPECT_FALSE(fits.failure);
+    EXPECT_EQ(fits.pages, 1);
+    EXPECT_EQ(budget.used(), 0u);
+    {
+        // The budget taken elsewhere: the page waits, and a cancel ends the wait.
+        const MemoryBudget::Outcome elsewhere = budget.Reserve(60 * kMiB, std::chrono::seconds(1), {});
+        ASSERT_TRUE(elsewhere.reservation);
+        std::atomic<bool> cancelled{false};
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled = true;
+        });
+        const Printed waited = Print(photo, Paper(300), [&] { return cancelled.load(); });
+        canceller.join();
+        EXPECT_FALSE(waited.failure);
+        EXPECT_EQ(waited.pages, 0);
+        // Not cancelled, it waits no longer than its patience.
+        RasterJob job(Settings(300), [](const std::uint8_t*, std::size_t) {});
+        EXPECT_EQ(PrintDocumentPages(photo, Paper(300), job, [] { return false; }, std::chrono::milliseconds(200)), 0);
+        job.Finish();
+        ASSERT_TRUE(job.failure());
+        EXPECT_EQ(job.failure()->kind, FailureKind::Memory);
+        EXPECT_NE(job.failure()->message.find("stayed taken"), std::string::npos);
+    }
+    EXPECT_EQ(budget.used(), 0u);
+    EXPECT_EQ(budget.waiting(), 0u);
 }
 
 }  // namespace

@@ -1,15 +1,39 @@
 // Writes a colour test photo as a baseline JPEG (libjpeg), for the printer
-// app's JPEG jobs.
-//   write_test_jpeg OUT.jpg WIDTH HEIGHT
+// app's JPEG jobs; or progressive, whose decoder holds every coefficient of
+// the picture at once; or progressive and declaring a larger picture than
+// its data holds (a decompression bomb: a few hundred bytes that make an
+// unguarded libjpeg allocate for the declared size before it reads a scan).
+//   write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT]]
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
 
+// Rewrites the height and width in the file's progressive frame header (SOF2).
+int DeclareSize(const char* path, int width, int height) {
+    FILE* file = std::fopen(path, "r+b");
+    if (file == nullptr || width < 1 || width > 65535 || height < 1 || height > 65535) return 1;
+    std::vector<unsigned char> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] != 0xFF || bytes[i + 1] != 0xC2) continue;
+        const unsigned char size[4] = {static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height & 0xFF),
+                                       static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width & 0xFF)};
+        const bool written = std::fseek(file, static_cast<long>(i + 5), SEEK_SET) == 0 &&
+                             std::fwrite(size, 1, sizeof size, file) == sizeof size;
+        return std::fclose(file) == 0 && written ? 0 : 1;
+    }
+    std::fclose(file);
+    std::fprintf(stderr, "write_test_jpeg: no progressive frame header in %s\n", path);
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: write_test_jpeg OUT.jpg WIDTH HEIGHT\n");
+    const bool progressive = argc >= 5 && std::strcmp(argv[4], "progressive") == 0;
+    if ((argc != 4 && argc != 5 && argc != 7) || (argc > 4 && !progressive)) {
+        std::fprintf(stderr, "usage: write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT]]\n");
         return 1;
     }
     const int width = std::atoi(argv[2]);
@@ -30,6 +54,7 @@ int main(int argc, char** argv) {
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
@@ -43,5 +68,6 @@ int main(int argc, char** argv) {
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0 ? 0 : 1;
+    if (std::fclose(file) != 0) return 1;
+    return argc == 7 ? DeclareSize(argv[1], std::atoi(argv[5]), std::atoi(argv[6])) : 0;
 }

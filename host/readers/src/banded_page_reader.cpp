@@ -8,6 +8,10 @@ namespace inkband::host {
 BandedPageReader::BandedPageReader(const PageInfo& info, int bandRows)
     : SequentialPageReader(info), bandRows_(std::clamp(bandRows, 1, std::max(info.height, 1))) {}
 
+std::uint64_t BandedPageReader::WorkingBytes() const {
+    return std::uint64_t{RowBytes()} * static_cast<std::uint64_t>(bandRows_) + FillBytes();
+}
+
 void BandedPageReader::DecodeRows(int count, std::uint8_t* out) {
     const std::size_t rowBytes = RowBytes();
     int row = RowsRead();

@@ -11,6 +11,10 @@
 namespace inkband::host {
 
 class BandedPageReader : public SequentialPageReader {
+public:
+    // The band, and what FillBand needs besides.
+    std::uint64_t WorkingBytes() const final;
+
 protected:
     // `bandRows` is clamped to 1..height.
     BandedPageReader(const PageInfo& info, int bandRows);
@@ -18,6 +22,10 @@ protected:
     // Fills `band` with rows firstRow .. firstRow + rows - 1, packed as the
     // page's output rows.
     virtual void FillBand(int firstRow, int rows, std::uint8_t* band) = 0;
+    // The most FillBand allocates for a band of BandRows() rows, beyond the band.
+    virtual std::uint64_t FillBytes() const = 0;
+
+    int BandRows() const { return bandRows_; }
 
 private:
     void DecodeRows(int count, std::uint8_t* out) final;

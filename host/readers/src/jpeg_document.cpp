@@ -1,6 +1,9 @@
 #include "jpeg_document.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 // clang-format off
@@ -45,6 +48,43 @@ void OnMessage(j_common_ptr cinfo, int level) {
         static_cast<JpegErrorState*>(cinfo->client_data)->truncated = true;
         JumpBack(cinfo);
     }
+}
+
+// What libjpeg allocates besides coefficients and rows: its tables, the
+// source buffer and its pools' slack, with room to spare.
+constexpr std::uint64_t kLibjpegFixedBytes = std::uint64_t{512} << 10;
+
+std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {
+    return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
+}
+
+// The most libjpeg allocates to decompress the file whose header `cinfo`
+// has read (jdcoefct.c, jdmainct.c, jdsample.c): a file in several scans
+// (progressive, or one component a scan) keeps every component's
+// coefficients at once, a block of 64 of them per 8 x 8 samples (less with
+// subsampling); a sequential one keeps a single MCU. The row buffers hold
+// three row groups of each component and the upsampled rows.
+std::uint64_t LibjpegBytes(const jpeg_decompress_struct& cinfo) {
+    constexpr std::uint64_t kBlockBytes = DCTSIZE2 * sizeof(JCOEF);
+    const bool multipleScans = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+    const auto maxH = static_cast<std::uint64_t>(cinfo.max_h_samp_factor);
+    const auto maxV = static_cast<std::uint64_t>(cinfo.max_v_samp_factor);
+    const std::uint64_t paddedWidth = RoundUp(cinfo.image_width, maxH * DCTSIZE);
+    std::uint64_t bytes = kLibjpegFixedBytes + D_MAX_BLOCKS_IN_MCU * kBlockBytes;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        const auto h = static_cast<std::uint64_t>(component.h_samp_factor);
+        const auto v = static_cast<std::uint64_t>(component.v_samp_factor);
+        if (multipleScans) {
+            bytes += RoundUp(component.width_in_blocks, h) * RoundUp(component.height_in_blocks, v) * kBlockBytes;
+        }
+        const std::uint64_t componentWidth = RoundUp(component.width_in_blocks, h) * DCTSIZE;
+        bytes += componentWidth * v * DCTSIZE * 3 + paddedWidth * maxV;
+    }
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
+        bytes += marker->data_length + sizeof(*marker);
+    }
+    return bytes;
 }
 
 bool IsUnsupportedFeature(int code) {
@@ -94,10 +134,18 @@ public:
                             "JPEG with " + std::to_string(components) + " colour components is not supported");
         }
         info_ = StoredInfo();
+        const std::uint64_t libjpegBytes = LibjpegBytes(cinfo_);
+        // What libjpeg may take, all told: its coefficient arrays beyond it
+        // would need a backing store, which libjpeg-turbo refuses with an
+        // error instead of growing.
+        cinfo_.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(libjpegBytes, LONG_MAX));
+        workingBytes_ = libjpegBytes + (cmyk_ ? std::uint64_t{cinfo_.image_width} * 4 : 0);
     }
 
     // The picture as stored, before any EXIF orientation.
     const PageInfo& Info() const { return info_; }
+
+    std::uint64_t WorkingBytes() const { return workingBytes_; }
 
     // The EXIF orientation, 1 when there is none.
     int Orientation() const {
@@ -184,6 +232,7 @@ private:
     bool started_ = false;
     std::vector<std::uint8_t> cmykRow_;
     PageInfo info_;
+    std::uint64_t workingBytes_ = 0;
 };
 
 }  // namespace

@@ -41,6 +41,14 @@ public:
           stored_(std::move(stored)),
           orientation_(orientation) {}
 
+    std::uint64_t WorkingBytes() const override {
+        const PageInfo& stored = stored_->Info();
+        const std::uint64_t storedRow =
+            static_cast<std::uint64_t>(stored.width) * static_cast<std::uint64_t>(ChannelCount(stored.format));
+        const std::uint64_t held = orientation_ == 2 ? storedRow : storedRow * static_cast<std::uint64_t>(stored.height);
+        return stored_->WorkingBytes() + held;
+    }
+
 private:
     void DecodeRows(int count, std::uint8_t* out) override {
         const PageInfo& stored = stored_->Info();

@@ -25,6 +25,13 @@ constexpr double kPointsPerInch = 72;
 // Strips of about this size: 563 rows of an A4 page at 600 dpi.
 constexpr std::size_t kStripBytes = std::size_t{8} << 20;
 constexpr int kRgbBytes = 3;
+// poppler renders a strip into a bitmap of 4 bytes a pixel (XBGR) and hands
+// it over copied as 3-byte RGB, each row padded to 4 bytes.
+constexpr std::uint64_t kRenderBytesPerPixel = 4 + 3;
+// poppler's state while a page is drawn (fonts, the content's operators, an
+// antialiasing row), beyond the document it keeps open. Images in the
+// content are decoded as poppler draws them and are not foreseen here.
+constexpr std::uint64_t kRenderFixedBytes = std::uint64_t{16} << 20;
 
 // poppler prints its complaints to stderr unless told otherwise; they are
 // kept instead, per thread, for the error that follows them.
@@ -62,6 +69,12 @@ public:
     }
 
 private:
+    std::uint64_t FillBytes() const override {
+        const auto width = static_cast<std::uint64_t>(Info().width);
+        const auto rows = static_cast<std::uint64_t>(BandRows());
+        return kRenderFixedBytes + (width * kRenderBytesPerPixel + 2 * 4) * rows;
+    }
+
     void FillBand(int firstRow, int rows, std::uint8_t* band) override {
         const PageInfo& info = Info();
         popplerComplaint.clear();

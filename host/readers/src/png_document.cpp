@@ -18,6 +18,16 @@ namespace inkband::host {
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
+// Chunks the readers never use (text, colour profiles, palettes' suggestions)
+// are skipped unread: libpng would keep up to 1000 of them, 8 MB each once
+// decompressed, so a few kilobytes of zTXt could hold gigabytes.
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                       'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0};
+// libpng's own state: zlib's inflate window and state, the compressed
+// data's read buffer, tables, with room to spare.
+constexpr std::uint64_t kLibpngFixedBytes = std::uint64_t{256} << 10;
+// The widest pixel libpng's row buffers take: 16-bit RGBA.
+constexpr std::uint64_t kWidestPixelBytes = 8;
 
 struct PngErrorState {
     std::FILE* file = nullptr;
@@ -73,6 +83,7 @@ public:
             png_set_read_fn(png, nullptr, ReadFromFile);
             // The readers' own limit decides, with its own error kind.
             png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 5);
             png_read_info(png, info);
             width = png_get_image_width(png, info);
             height = png_get_image_height(png, info);
@@ -101,6 +112,18 @@ public:
     }
 
     const PageInfo& Info() const { return info_; }
+
+    // libpng's current and previous row (png_read_start_row), at most
+    // 16-bit RGBA; our row, or the whole image when interlaced, with its
+    // row pointers.
+    std::uint64_t WorkingBytes() const {
+        const auto width = static_cast<std::uint64_t>(info_.width);
+        const std::uint64_t libpngRows = 2 * (width * kWidestPixelBytes + 64);
+        const std::uint64_t decodedRow = width * static_cast<std::uint64_t>(channels_);
+        const std::uint64_t decoded = passes_ > 1 ? (decodedRow + sizeof(png_bytep)) * static_cast<std::uint64_t>(info_.height)
+                                                  : decodedRow;
+        return kLibpngFixedBytes + libpngRows + decoded;
+    }
 
     // Decodes the next `count` rows into `out` as grey or RGB on white.
     void ReadRows(int count, std::uint8_t* out) {

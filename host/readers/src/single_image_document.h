@@ -12,14 +12,17 @@
 
 namespace inkband::host {
 
-// A page read through `Decoder`, which offers `const PageInfo& Info() const`
-// and `void ReadRows(int count, std::uint8_t* out)` for the rows that follow
-// those already read.
+// A page read through `Decoder`, which offers `const PageInfo& Info() const`,
+// `void ReadRows(int count, std::uint8_t* out)` for the rows that follow
+// those already read and `std::uint64_t WorkingBytes() const` (as
+// PageReader's).
 template <typename Decoder>
 class DecoderPageReader final : public SequentialPageReader {
 public:
     explicit DecoderPageReader(std::unique_ptr<Decoder> decoder)
         : SequentialPageReader(decoder->Info()), decoder_(std::move(decoder)) {}
+
+    std::uint64_t WorkingBytes() const override { return decoder_->WorkingBytes(); }
 
 private:
     void DecodeRows(int count, std::uint8_t* out) override { decoder_->ReadRows(count, out); }

@@ -14,10 +14,43 @@ namespace {
 // libtiff decodes a strip or tile whole however few of its rows are asked.
 constexpr std::size_t kBandBytes = std::size_t{16} << 20;
 
+// libtiff's codec state (LZW's table, zlib's window, the RGBA path's
+// tables), with room to spare.
+constexpr std::uint64_t kLibtiffFixedBytes = std::uint64_t{1} << 20;
+
+// What libtiff holds to decode the page: the compressed data of its largest
+// strip or tile as read from the file; when `wholeUnits`, one decoded strip
+// or tile (of every plane when planes are separate), as the RGBA path
+// decodes them whole; and for JPEG compression libjpeg's coefficients of a
+// strip or tile, at most two bytes a sample.
+std::uint64_t LibtiffBytes(TIFF* tiff, bool wholeUnits) {
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::uint64_t raw = 0;
+    for (std::uint32_t i = 0; i < count; ++i) raw = std::max(raw, TIFFGetStrileByteCount(tiff, i));
+    const std::uint64_t unit = static_cast<std::uint64_t>(tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff));
+    std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    std::uint64_t bytes = kLibtiffFixedBytes + raw;
+    if (wholeUnits) bytes += unit * planes;
+    if (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) bytes += 2 * unit;
+    return bytes;
+}
+
 class TiffScanlinePageReader final : public SequentialPageReader {
 public:
     TiffScanlinePageReader(std::unique_ptr<TiffFile> file, TiffPageLayout layout)
         : SequentialPageReader(layout.info), file_(std::move(file)), layout_(std::move(layout)) {}
+
+    // libtiff's, a row as stored and a row of 8-bit samples with alpha.
+    std::uint64_t WorkingBytes() const override {
+        TIFF* tiff = file_->get();
+        const auto width = static_cast<std::uint64_t>(Info().width);
+        return LibtiffBytes(tiff, false) + static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) + width * 5;
+    }
 
 private:
     void DecodeRows(int count, std::uint8_t* out) override {
@@ -70,6 +103,12 @@ public:
     TiffRgbaPageReader& operator=(const TiffRgbaPageReader&) = delete;
 
 private:
+    // libtiff's, with the band's RGBA pixels.
+    std::uint64_t FillBytes() const override {
+        const auto pixels = static_cast<std::uint64_t>(Info().width) * static_cast<std::uint64_t>(BandRows());
+        return LibtiffBytes(file_->get(), true) + pixels * sizeof(std::uint32_t);
+    }
+
     void FillBand(int firstRow, int rows, std::uint8_t* band) override {
         const auto width = static_cast<std::size_t>(Info().width);
         raster_.resize(width * static_cast<std::size_t>(rows));

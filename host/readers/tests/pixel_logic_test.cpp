@@ -77,6 +77,8 @@ public:
     MemoryPage(int width, const std::string& pixels)
         : SequentialPageReader(Grey(width, static_cast<int>(pixels.size()) / width)), pixels_(pixels) {}
 
+    std::uint64_t WorkingBytes() const override { return 0; }
+
 private:
     static PageInfo Grey(int width, int height) {
         PageInfo info;

@@ -51,9 +51,10 @@ void WriteJpeg(const std::string& path, const JpegPicture& picture) {
     jpeg_set_quality(&cinfo, 100, TRUE);
     // Full-resolution chroma keeps flat blocks flat for exact-ish checks.
     for (int c = 0; c < cinfo.num_components; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
+        cinfo.comp_info[c].h_samp_factor = c == 0 ? picture.lumaSampling : 1;
+        cinfo.comp_info[c].v_samp_factor = c == 0 ? picture.lumaSampling : 1;
     }
+    if (picture.progressive) jpeg_simple_progression(&cinfo);
     cinfo.write_JFIF_header = picture.components != 4 ? TRUE : FALSE;
     if (picture.dpi > 0) {
         cinfo.write_JFIF_header = TRUE;

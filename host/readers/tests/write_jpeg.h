@@ -15,6 +15,8 @@ struct JpegPicture {
     int exifOrientation = 0;  // 0: no EXIF block
     bool exifBigEndian = true;
     int dpi = 0;  // 0: no density
+    bool progressive = false;  // libjpeg's progressive script; else one baseline scan
+    int lumaSampling = 1;      // the first component's h and v factors: 1 full chroma, 2 chroma halved both ways
 };
 
 void WriteJpeg(const std::string& path, const JpegPicture& picture);

@@ -34,6 +34,11 @@ public:
 
     int RowsRead() const override { return rowsRead_; }
 
+    // The PNM reader's row of samples (an unsigned each) and stdio's buffer.
+    std::uint64_t WorkingBytes() const override {
+        return static_cast<std::uint64_t>(info_.width) * 3 * sizeof(unsigned) + (std::uint64_t{64} << 10);
+    }
+
 private:
     std::unique_ptr<host::ImageRows> rows_;
     host::PageInfo info_;

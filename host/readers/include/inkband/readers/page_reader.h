@@ -40,6 +40,17 @@ public:
 
     // Rows delivered so far.
     virtual int RowsRead() const = 0;
+
+    // The most memory, in bytes, that reading this page's rows will take
+    // beyond what opening it took: the decoder's own buffers (libjpeg's
+    // coefficients of a progressive or multi-scan file, a whole interlaced
+    // PNG, a TIFF strip or tile, a PDF render strip), its row buffers, and a
+    // whole page an orientation turns. Known before the first row, so that a
+    // caller can refuse or wait for a page that would not fit the memory it
+    // has; the caller's own `out` rows are not counted. An upper bound: the
+    // readers allocate no more while rows are read (a JPEG whose data would
+    // need more fails with ReadError Corrupt instead).
+    virtual std::uint64_t WorkingBytes() const = 0;
 };
 
 }  // namespace inkband::host
