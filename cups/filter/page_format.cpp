@@ -4,16 +4,8 @@
 #include "print/raster_page_check.h"
 
 namespace inkband::cupsfilter {
-namespace {
-
-// The filter prints RGB and grey; black (K) and the rest are refused.
-constexpr host::RasterSpace kPrintedSpaces[] = {host::kRasterSRgb, host::kRasterRgb, host::kRasterSGray,
-                                                host::kRasterW};
-
-}  // namespace
-
 PageFormat CheckPageFormat(const cups_page_header2_t& header, int page) {
-    const host::RasterPageVerdict verdict = host::CheckRasterPage(host::RasterHeaderOf(header), page, kPrintedSpaces);
+    const host::RasterPageVerdict verdict = host::CheckRasterPage(host::RasterHeaderOf(header), page, host::kCupsFilterSpaces);
     if (!verdict.refusal.empty()) throw InputError(verdict.refusal);
     PageFormat format;
     format.width = verdict.format.width;

@@ -58,11 +58,6 @@ void ReportFailure(pappl_job_t* job, FailureKind kind, const std::string& messag
     papplJobSetMessage(job, "%s", message.c_str());
 }
 
-// The colour spaces the app prints, as PAPPL hands them over: 8-bit RGB,
-// grey and black.
-constexpr host::RasterSpace kPrintedSpaces[] = {host::kRasterSRgb,  host::kRasterRgb, host::kRasterAdobeRgb,
-                                                host::kRasterSGray, host::kRasterW,   host::kRasterK};
-
 RasterColour RasterColourOf(host::RasterPixels pixels) {
     switch (pixels) {
         case host::RasterPixels::Grey: return RasterColour::Grey;
@@ -94,7 +89,7 @@ std::string PageRefusal(pappl_job_t* job, const cups_page_header2_t& header, uns
     if (HoldsPapplsOwnHeader(job, header)) {
         return "page " + std::to_string(page) + " has fewer than 8 bits a pixel; the printer takes 8 bits a colour";
     }
-    verdict = host::CheckRasterPage(host::RasterHeaderOf(header), static_cast<int>(page), kPrintedSpaces);
+    verdict = host::CheckRasterPage(host::RasterHeaderOf(header), static_cast<int>(page), host::kPrinterAppSpaces);
     return verdict.refusal;
 }
 

@@ -76,6 +76,12 @@ inline constexpr RasterSpace kRasterSGray{18, "sGray", RasterPixels::Grey};
 inline constexpr RasterSpace kRasterSRgb{19, "sRGB", RasterPixels::Rgb};
 inline constexpr RasterSpace kRasterAdobeRgb{20, "AdobeRGB", RasterPixels::Rgb};
 
+// What each front end prints: the printer app takes every 8-bit space PAPPL
+// hands over; the CUPS filter RGB and grey (its PPD makes nothing else).
+inline constexpr RasterSpace kPrinterAppSpaces[] = {kRasterSRgb,  kRasterRgb, kRasterAdobeRgb,
+                                                    kRasterSGray, kRasterW,   kRasterK};
+inline constexpr RasterSpace kCupsFilterSpaces[] = {kRasterSRgb, kRasterRgb, kRasterSGray, kRasterW};
+
 // What the printer offers a raster page: its largest paper (the driver's
 // largest custom size) and a tolerance on each side for the rounding of
 // coarse resolutions, and the resolutions the pipeline resamples from.
