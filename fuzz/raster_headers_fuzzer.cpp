@@ -45,7 +45,7 @@ void CheckTaken(const inkband::host::RasterHeader& numbers, const inkband::host:
     Require(format.yDpi >= bounds.minDpi && format.yDpi <= bounds.maxDpi);
     Require(static_cast<double>(format.height) / format.yDpi * 25.4 <= bounds.maxLengthMm + bounds.toleranceMm);
     Require(static_cast<double>(format.width) / format.xDpi * 25.4 <= bounds.maxWidthMm + bounds.toleranceMm);
-    Require(numbers.bytesPerLine == static_cast<std::uint32_t>(format.width * format.channels));
+    Require(numbers.bytesPerLine == static_cast<std::uint32_t>(format.width * inkband::host::ChannelsOf(format.colour)));
 }
 
 void CheckOneLine(const char* field, std::size_t size) {

@@ -10,7 +10,7 @@ PageFormat CheckPageFormat(const cups_page_header2_t& header, int page) {
     PageFormat format;
     format.width = verdict.format.width;
     format.height = verdict.format.height;
-    format.channels = verdict.format.channels;
+    format.channels = host::ChannelsOf(verdict.format.colour);
     format.bytesPerLine = header.cupsBytesPerLine;
     format.dpiX = verdict.format.xDpi;
     format.dpiY = verdict.format.yDpi;

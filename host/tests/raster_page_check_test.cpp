@@ -59,8 +59,8 @@ TEST(RasterPageCheck, TakesPagesThePrinterOffers) {
         c.change(h);
         const RasterPageVerdict verdict = CheckRasterPage(h, 1, kSpaces);
         EXPECT_EQ(verdict.refusal, "");
-        EXPECT_EQ(verdict.format.pixels, c.pixels);
-        EXPECT_EQ(verdict.format.channels, c.channels);
+        EXPECT_EQ(verdict.format.colour, c.pixels);
+        EXPECT_EQ(ChannelsOf(verdict.format.colour), c.channels);
         EXPECT_EQ(verdict.format.width, static_cast<int>(h.width));
         EXPECT_EQ(verdict.format.height, static_cast<int>(h.height));
         EXPECT_EQ(verdict.format.xDpi, static_cast<int>(h.xDpi));

@@ -58,15 +58,6 @@ void ReportFailure(pappl_job_t* job, FailureKind kind, const std::string& messag
     papplJobSetMessage(job, "%s", message.c_str());
 }
 
-RasterColour RasterColourOf(host::RasterPixels pixels) {
-    switch (pixels) {
-        case host::RasterPixels::Grey: return RasterColour::Grey;
-        case host::RasterPixels::Black: return RasterColour::Black;
-        case host::RasterPixels::Rgb: break;
-    }
-    return RasterColour::Rgb;
-}
-
 // PAPPL copies the client's page header into options->header only when it
 // has 8 bits a pixel or more. A raster of fewer (1-bit sGray) reaches
 // rstartpage with PAPPL's own header for the job, an A4 page of 8-bit
@@ -142,8 +133,7 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
         context->raster.Fail(FailureKind::Document, refusal);
         return false;
     }
-    const host::RasterPageFormat& format = verdict.format;
-    const RasterPage raster{format.width, format.height, format.xDpi, format.yDpi, RasterColourOf(format.pixels)};
+    const RasterPage& raster = verdict.format;
     if (raster.xDpi != raster.yDpi || (raster.xDpi != 300 && raster.xDpi != 600)) {
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Page %u at %dx%d dpi is resampled to %d dpi.", page, raster.xDpi,
                     raster.yDpi, PrinterDpi(raster.xDpi, raster.yDpi));

@@ -42,8 +42,6 @@ const RasterSpace* FindSpace(std::span<const RasterSpace> spaces, std::uint32_t 
     return nullptr;
 }
 
-int ChannelsOf(RasterPixels pixels) { return pixels == RasterPixels::Rgb ? 3 : 1; }
-
 std::string Refusal(const RasterHeader& header, int page, std::span<const RasterSpace> spaces,
                     const RasterPageBounds& bounds) {
     const std::string where = "page " + std::to_string(page) + " ";
@@ -111,8 +109,7 @@ RasterPageVerdict CheckRasterPage(const RasterHeader& header, int page, std::spa
     verdict.format.height = static_cast<int>(header.height);
     verdict.format.xDpi = static_cast<int>(header.xDpi);
     verdict.format.yDpi = static_cast<int>(header.yDpi);
-    verdict.format.pixels = space->pixels;
-    verdict.format.channels = ChannelsOf(space->pixels);
+    verdict.format.colour = space->pixels;
     return verdict;
 }
 

@@ -94,14 +94,16 @@ struct RasterPageBounds {
 };
 const RasterPageBounds& PrinterRasterBounds();
 
-// A page the check took, in the numbers the printing code works in.
+inline int ChannelsOf(RasterPixels pixels) { return pixels == RasterPixels::Rgb ? 3 : 1; }
+
+// A raster page as the printing code takes it: what the check hands on, and
+// the printer app's page of a document it laid out itself.
 struct RasterPageFormat {
     int width = 0;
     int height = 0;
     int xDpi = 0;
     int yDpi = 0;
-    RasterPixels pixels = RasterPixels::Rgb;
-    int channels = 0;  // bytes a pixel
+    RasterPixels colour = RasterPixels::Rgb;
 };
 
 struct RasterPageVerdict {
