@@ -67,8 +67,13 @@ JobChoices ChoicesFromOptions(const std::string& options) {
     return choices;
 }
 
+bool IsPwgRaster(const cups_page_header2_t& header) {
+    return std::strncmp(header.MediaClass, kPwgMediaClass, sizeof header.MediaClass) == 0;
+}
+
 JobChoices ChoicesFromHeader(const cups_page_header2_t& header) {
     JobChoices choices;
+    if (IsPwgRaster(header)) return choices;
     const std::string outputType(header.OutputType, strnlen(header.OutputType, sizeof header.OutputType));
     if (!outputType.empty()) choices.mode = CheckedMode(outputType, "the raster's OutputType");
     switch (header.cupsInteger[0]) {

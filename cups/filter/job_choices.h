@@ -36,8 +36,18 @@ struct JobChoices {
 // mode that is no preset or a dither that is neither choice.
 JobChoices ChoicesFromOptions(const std::string& options);
 
+// A PWG raster's header: libcups reads the sync word of a PWG raster and of a
+// CUPS raster of version 2 alike ("RaS2"), but every PWG raster's header
+// starts with "PwgRaster" in the MediaClass field (libcups writes it so, and
+// keeps it when it reads), a value no PPD of this filter sets.
+inline constexpr const char* kPwgMediaClass = "PwgRaster";
+bool IsPwgRaster(const cups_page_header2_t& header);
+
 // From a page header; an empty OutputType and an unset cupsInteger0 choose
-// nothing. Throws InputError for values the PPD never sets.
+// nothing. A PWG raster chooses nothing: there cupsInteger0 is the job's
+// TotalPageCount and OutputType its print-content-optimize ("auto", "photo"),
+// written by whatever made the raster, not by this filter's PPD. Throws
+// InputError for values the PPD never sets.
 JobChoices ChoicesFromHeader(const cups_page_header2_t& header);
 
 // The job's settings: each choice from the options, else from the header,

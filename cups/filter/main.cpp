@@ -6,7 +6,6 @@
 // Copies are made before the raster (the PPD asks for manual copies): every
 // page that comes is printed once.
 
-#include <cstdio>
 #include <exception>
 
 #include "filter/cancel_signal.h"
@@ -43,7 +42,7 @@ int main(int argc, char** argv) {
     using namespace inkband::cupsfilter;
     const auto arguments = ParseFilterArguments(argc, argv);
     if (!arguments) {
-        std::fprintf(stderr, "%s\n", FilterUsage(argc > 0 ? argv[0] : nullptr).c_str());
+        LogPlain(FilterUsage(argc > 0 ? argv[0] : nullptr));
         return 1;
     }
     InstallCancelHandler();

@@ -1,5 +1,6 @@
-// What a page of the raster holds, checked against the pixels the filter
-// prints: 8-bit chunky sRGB or RGB, or 8-bit sGray or W (white 255).
+// What a page of the raster holds, checked (host's raster_page_check.h, the
+// printer app's check too) against the pixels the filter prints: 8-bit chunky
+// sRGB or RGB, or 8-bit sGray or W (white 255), on the printer's paper.
 #pragma once
 
 #include <cups/raster.h>
@@ -19,7 +20,8 @@ struct PageFormat {
 
 // Throws InputError naming the page and the field that the filter does not
 // take: another colour space, order or depth, a page without pixels, a
-// resolution outside 1 to 10000 dpi, or a page longer or wider than 2 m.
+// resolution outside 72 to 1200 dpi, a page longer or wider than the
+// printer's largest paper, or a line length the width does not make.
 PageFormat CheckPageFormat(const cups_page_header2_t& header, int page);
 
 }  // namespace inkband::cupsfilter

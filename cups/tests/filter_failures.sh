@@ -33,18 +33,22 @@ refused() {
   [ -s "$work/out.prn" ] && { fail "$name" "a stream was written"; return; }
   passed=$((passed + 1))
 }
-refused "CMYK raster" "" "page 1: colour space 6 is not printed; the filter takes sRGB (19), RGB (1), sGray (18) or W (0)" \
+refused "CMYK raster" "" "page 1 is in colour space 6; the printer takes sRGB (19), RGB (1), sGray (18) or W (0)" \
   -- "space=6"
-refused "black raster" "" "page 1: colour space 3 is not printed" -- "space=3"
-refused "16 bits per colour" "" "page 1: 16 bits per colour; the filter takes 8" -- "bits=16"
-refused "banded colour" "" "page 1: colour order 1; the filter takes chunky pixels (0)" -- "order=1"
+refused "black raster" "" "page 1 is in colour space 3;" -- "space=3"
+refused "16 bits per colour" "" "page 1 has 16 bits a colour; the printer takes 8" -- "bits=16"
+refused "banded colour" "" "page 1 has colour order 1; the printer takes chunky pixels (0)" -- "order=1"
 refused "unknown mode option" "InkbandMode=photo" "InkbandMode 'photo' is not a print mode; the modes are: mono" \
   -- "space=19"
 refused "unknown mode in the header" "" "the raster's OutputType 'photo' is not a print mode" -- "mode=photo"
 refused "unknown dither option" "InkbandDither=random" "InkbandDither 'random' is neither Diffusion nor Ordered" \
   -- "space=19"
-refused "a page wider than the mode prints" "" "page 1 is 40000 pixels wide at 600 dpi; the mode prints at most" \
+refused "a page wider than the paper" "" "page 1 declares 40000 pixels a row at 600 dpi: 1.7 m wide; the widest paper is" \
   -- "size=40000x2"
+# Within the widest paper and its tolerance, but wider than the fine mode
+# carries at 600 dpi.
+refused "a page wider than the mode prints" "InkbandMode=fine" "page 1 is 8200 pixels wide at 600 dpi; the mode prints at most" \
+  -- "size=8200x2"
 
 # not_raster NAME MESSAGE INPUT
 not_raster() {
@@ -82,8 +86,8 @@ ended() {
 ended "raster cut inside page 2" "the raster ends inside page 2 after 20 of 64 rows; the rest of the page is left white" \
   2 -- "seed=1" "seed=2,cut=20"
 ended "raster cut inside page 1 after no row" "the raster ends inside page 1 after 0 of 64 rows" 1 -- "cut=0"
-ended "page 2 in a colour space not printed" "page 2: colour space 3 is not printed" 1 -- "seed=1" "space=3"
-ended "page 3 at 16 bits" "page 3: 16 bits per colour" 2 -- "seed=1" "space=18,seed=2" "bits=16"
+ended "page 2 in a colour space not printed" "page 2 is in colour space 3;" 1 -- "seed=1" "space=3"
+ended "page 3 at 16 bits" "page 3 has 16 bits a colour" 2 -- "seed=1" "space=18,seed=2" "bits=16"
 
 # The output refuses bytes: the error is said.
 name="closed output"

@@ -77,5 +77,22 @@ TEST(JobChoices, ChoicesThePpdNeverOffersAreRefusedByName) {
     }
 }
 
+// A PWG raster's header holds the job's page count in cupsInteger0 and its
+// print-content-optimize in OutputType; neither is a choice of this filter's
+// PPD, so a PWG raster of three pages ("auto", 3) prints with the defaults.
+TEST(JobChoices, PwgRastersChooseNothing) {
+    cups_page_header2_t pwg = Header("auto", 3);
+    std::snprintf(pwg.MediaClass, sizeof pwg.MediaClass, "%s", kPwgMediaClass);
+    EXPECT_TRUE(IsPwgRaster(pwg));
+    const JobSettings job = SettingsFor(ChoicesFromOptions("InkbandDither=Ordered"), ChoicesFromHeader(pwg), 600);
+    EXPECT_EQ(job.mode, "normal");
+    EXPECT_EQ(job.settings.dither, DitherKind::Ordered);
+    // Another MediaClass is a CUPS raster's: its fields are read as before.
+    cups_page_header2_t cups = Header("fine", 2);
+    std::snprintf(cups.MediaClass, sizeof cups.MediaClass, "%s", "PwgRasterX");
+    EXPECT_FALSE(IsPwgRaster(cups));
+    EXPECT_EQ(ChoicesFromHeader(cups).mode, "fine");
+}
+
 }  // namespace
 }  // namespace inkband::cupsfilter

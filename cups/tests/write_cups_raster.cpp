@@ -1,6 +1,6 @@
 // Writes a CUPS raster for the filter's tests, and the pixels the filter is
 // expected to print as PPM files for `inkband print`.
-//   inkband_cups_write_raster OUT PREFIX [--ppd FILE OPTIONS] PAGE...
+//   inkband_cups_write_raster OUT PREFIX [--pwg] [--ppd FILE OPTIONS] PAGE...
 // OUT is the raster file, or - for standard output. PREFIX-N.ppm gets page
 // N's pixels as the printer should print them: the grey pages as RGB, the
 // rows a cut leaves out white. An empty PREFIX writes no PPM.
@@ -17,7 +17,11 @@
 //   cut=R        the raster ends after R rows and half a row of this page
 // With --ppd, each page's header is the one the PPD's code makes with
 // OPTIONS marked (a job's options string), and only seed, fill and cut are
-// read from PAGE.
+// read from PAGE. With --pwg the file is a PWG raster, as libcups writes one
+// (MediaClass "PwgRaster"), every header's cupsInteger0 is the page count
+// (TotalPageCount) and its OutputType "auto" unless mode= says otherwise.
+// A page of more than 65536 rows (a lying header) is made of the rows it
+// carries only, and gets no PPM.
 
 #include <cups/raster.h>
 #include <fcntl.h>
@@ -61,11 +65,27 @@ void Pair(const std::string& text, unsigned& first, unsigned& second) {
     second = x == std::string::npos ? first : Number(text.substr(x + 1));
 }
 
+// The enumeration fields are set and read as integers: a test sets numbers
+// outside the enumerations.
+template <typename Field>
+void SetInteger(Field& field, unsigned value) {
+    std::memcpy(&field, &value, sizeof value);
+}
+
+template <typename Field>
+unsigned IntegerOf(const Field& field) {
+    unsigned value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
+constexpr unsigned kTallestMadePage = 65536;
+
 void SetLayout(cups_page_header2_t& header) {
-    const unsigned channels = header.cupsColorSpace == CUPS_CSPACE_W || header.cupsColorSpace == CUPS_CSPACE_SW ||
-                                      header.cupsColorSpace == CUPS_CSPACE_K
-                                  ? 1
-                                  : header.cupsColorSpace == CUPS_CSPACE_CMYK ? 4 : 3;
+    const unsigned space = IntegerOf(header.cupsColorSpace);
+    const unsigned channels = space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW || space == CUPS_CSPACE_K ? 1
+                              : space == CUPS_CSPACE_CMYK                                               ? 4
+                                                                                                        : 3;
     header.cupsNumColors = channels;
     header.cupsBitsPerPixel = header.cupsBitsPerColor * channels;
     header.cupsBytesPerLine = (header.cupsWidth * header.cupsBitsPerPixel + 7) / 8;
@@ -103,7 +123,7 @@ PageSpec ParsePage(const std::string& text, int number, const std::optional<cups
         } else if (fromPpd) {
             throw std::invalid_argument("with --ppd a page takes only seed, fill and cut: " + field);
         } else if (key == "space") {
-            h.cupsColorSpace = static_cast<cups_cspace_t>(Number(value));
+            SetInteger(h.cupsColorSpace, Number(value));
         } else if (key == "size") {
             Pair(value, h.cupsWidth, h.cupsHeight);
         } else if (key == "dpi") {
@@ -111,7 +131,7 @@ PageSpec ParsePage(const std::string& text, int number, const std::optional<cups
         } else if (key == "bits") {
             h.cupsBitsPerColor = Number(value);
         } else if (key == "order") {
-            h.cupsColorOrder = static_cast<cups_order_t>(Number(value));
+            SetInteger(h.cupsColorOrder, Number(value));
         } else if (key == "mode") {
             std::snprintf(h.OutputType, sizeof h.OutputType, "%s", value.c_str());
         } else if (key == "dither") {
@@ -128,9 +148,10 @@ PageSpec ParsePage(const std::string& text, int number, const std::optional<cups
 // picture in RGB, its green channel alone for one-channel spaces, zeros for
 // anything else.
 std::vector<std::uint8_t> PageBytes(const cups_page_header2_t& h, const RgbImage& picture) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(h.cupsBytesPerLine) * h.cupsHeight, 0);
+    const auto rows = static_cast<unsigned>(picture.height);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(h.cupsBytesPerLine) * rows, 0);
     if (h.cupsBitsPerColor != 8) return bytes;
-    for (unsigned y = 0; y < h.cupsHeight; ++y) {
+    for (unsigned y = 0; y < rows; ++y) {
         std::uint8_t* line = bytes.data() + static_cast<std::size_t>(y) * h.cupsBytesPerLine;
         const std::uint8_t* source = picture.Row(static_cast<int>(y));
         for (unsigned x = 0; x < h.cupsWidth; ++x) {
@@ -169,26 +190,34 @@ int Run(int argc, char** argv) {
     const std::string out = argv[1];
     const std::string prefix = argv[2];
     int next = 3;
+    const bool pwg = argc > next && std::string(argv[next]) == "--pwg";
+    if (pwg) ++next;
+    const unsigned pages = static_cast<unsigned>(argc - next);
     std::optional<cups_page_header2_t> fromPpd;
-    if (std::string(argv[next]) == "--ppd" && argc >= next + 3) {
+    if (argc > next && std::string(argv[next]) == "--ppd" && argc >= next + 3) {
         fromPpd = inkband::cupsfilter::testing::HeaderFromPpd(argv[next + 1], argv[next + 2]);
         next += 3;
     }
     const int fd = out == "-" ? 1 : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) throw std::runtime_error("cannot write " + out);
-    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE);
+    cups_raster_t* raster = cupsRasterOpen(fd, pwg ? CUPS_RASTER_WRITE_PWG : CUPS_RASTER_WRITE);
     for (int number = 1; next < argc; ++next, ++number) {
         PageSpec page = ParsePage(argv[next], number, fromPpd);
+        if (pwg) {
+            page.header.cupsInteger[0] = pages;
+            if (page.header.OutputType[0] == '\0') std::snprintf(page.header.OutputType, sizeof page.header.OutputType, "auto");
+        }
         const cups_page_header2_t& h = page.header;
-        RgbImage picture = inkband::host::testing::MakeTestPage(static_cast<int>(h.cupsWidth),
-                                                                static_cast<int>(h.cupsHeight), page.seed);
+        const bool lying = h.cupsHeight > kTallestMadePage;
+        const int made = lying ? (page.cut ? *page.cut + 1 : 1) : static_cast<int>(h.cupsHeight);
+        RgbImage picture = inkband::host::testing::MakeTestPage(static_cast<int>(h.cupsWidth), made, page.seed);
         if (page.fill) std::fill(picture.pixels.begin(), picture.pixels.end(), *page.fill);
         std::vector<std::uint8_t> bytes = PageBytes(h, picture);
-        if (!prefix.empty()) {
+        if (!prefix.empty() && !lying) {
             inkband::host::testing::WriteFile(prefix + "-" + std::to_string(number) + ".ppm",
                                               inkband::host::testing::EncodePpm(Expected(h, picture, page.cut)));
         }
-        std::size_t length = bytes.size();
+        std::size_t length = std::min(bytes.size(), static_cast<std::size_t>(h.cupsBytesPerLine) * h.cupsHeight);
         if (page.cut) length = static_cast<std::size_t>(h.cupsBytesPerLine) * static_cast<std::size_t>(*page.cut) +
                                h.cupsBytesPerLine / 2;
         if (cupsRasterWriteHeader2(raster, &page.header) == 0 ||

@@ -99,7 +99,9 @@ int PrintDocumentPages(const std::string& path, const PaperRequest& request, Ras
     } catch (const Cancelled&) {
         job.EndPageEarly();
     } catch (const host::ReadError& error) {
-        job.Fail(FailureKind::Document, error.what());
+        // The job's message is read by whoever printed: it names the
+        // document, not the spool file's path.
+        job.Fail(FailureKind::Document, "the document: " + error.reason());
     } catch (const host::LayoutError& error) {
         job.Fail(FailureKind::Document, error.what());
     } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include "inkband/host.h"
 #include "job_mode.h"
 #include "modes/mode_presets.h"
+#include "print/page_limits.h"
 #include "raster_callbacks.h"
 #include "test_page_image.h"
 
@@ -27,20 +28,6 @@ constexpr const char* kMedia[] = {
 };
 
 constexpr int kMarginHmm = 300;  // 3 mm on every side, in hundredths of a millimetre
-
-// The widest paper every mode prints at 600 dpi, in whole millimetres:
-// custom sizes stop there.
-int WidestCustomMillimetres() {
-    int pixels = 0;
-    for (const host::ModePreset& preset : host::ModePresets()) {
-        host::PrintSettings settings;
-        settings.codes = preset.codes;
-        settings.resolution = 600;
-        const int widest = host::WidestPage(settings);
-        pixels = pixels == 0 ? widest : std::min(pixels, widest);
-    }
-    return pixels * 254 / 6000;
-}
 
 void FillMedia(pappl_media_col_t& media, const char* name, const char* type) {
     const pwg_media_t* pwg = pwgMediaForPWG(name);
@@ -133,7 +120,8 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     data->finishings = PAPPL_FINISHINGS_NONE;
 
     static const std::string customMin = "custom_min_50x50mm";
-    static const std::string customMax = "custom_max_" + std::to_string(WidestCustomMillimetres()) + "x1200mm";
+    static const std::string customMax = "custom_max_" + std::to_string(host::LargestPaper().width) + "x" +
+                                         std::to_string(host::LargestPaper().length) + "mm";
     data->num_media = 0;
     for (const char* name : kMedia) data->media[data->num_media++] = name;
     data->media[data->num_media++] = customMin.c_str();

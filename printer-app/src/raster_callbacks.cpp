@@ -1,5 +1,7 @@
 #include "raster_callbacks.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -10,6 +12,7 @@
 #include "job_mode.h"
 #include "job_options.h"
 #include "modes/print_mode.h"
+#include "print/raster_page_check.h"
 #include "preview_service.h"
 #include "printer_driver.h"
 #include "raster_job.h"
@@ -56,23 +59,30 @@ void ReportFailure(pappl_job_t* job, FailureKind kind, const std::string& messag
     papplJobSetMessage(job, "%s", message.c_str());
 }
 
-bool RasterColourOf(const cups_page_header2_t& header, RasterColour& colour) {
-    if (header.cupsBitsPerColor != 8) return false;
-    switch (header.cupsColorSpace) {
-        case CUPS_CSPACE_SRGB:
-        case CUPS_CSPACE_RGB:
-        case CUPS_CSPACE_ADOBERGB:
-            colour = RasterColour::Rgb;
-            return header.cupsBitsPerPixel == 24;
-        case CUPS_CSPACE_SW:
-        case CUPS_CSPACE_W:
-            colour = RasterColour::Grey;
-            return header.cupsBitsPerPixel == 8;
-        case CUPS_CSPACE_K:
-            colour = RasterColour::Black;
-            return header.cupsBitsPerPixel == 8;
-        default: return false;
+// PAPPL copies the client's page header into options->header only when it
+// has 8 bits a pixel or more. A raster of fewer (1-bit sGray) reaches
+// rstartpage with PAPPL's own header for the job, an A4 page of 8-bit
+// pixels, while the rows it then hands over are the client's bits. That
+// header is byte for byte the one papplJobCreatePrintOptions makes for the
+// job (PAPPL made it so for this page, with the job's impressions and "not
+// colour", as a header of 8 bits or fewer asks).
+bool HoldsPapplsOwnHeader(pappl_job_t* job, const cups_page_header2_t& header) {
+    pappl_pr_options_t* own =
+        papplJobCreatePrintOptions(job, static_cast<unsigned>(std::max(papplJobGetImpressions(job), 0)), false);
+    if (own == nullptr) return false;
+    const bool same = std::memcmp(&own->header, &header, sizeof header) == 0;
+    papplJobDeletePrintOptions(own);
+    return same;
+}
+
+// Why the page cannot be printed, or empty.
+std::string PageRefusal(pappl_job_t* job, const cups_page_header2_t& header, unsigned page,
+                        host::RasterPageVerdict& verdict) {
+    if (HoldsPapplsOwnHeader(job, header)) {
+        return "page " + std::to_string(page) + " has fewer than 8 bits a pixel; the printer takes 8 bits a colour";
     }
+    verdict = host::CheckRasterPage(host::RasterHeaderOf(header), static_cast<int>(page), host::kPrinterAppSpaces);
+    return verdict.refusal;
 }
 
 bool WriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/, unsigned /*y*/,
@@ -115,18 +125,16 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
 bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/, unsigned page) {
     JobContext* context = ContextOf(job);
     if (context == nullptr) return false;
-    const cups_page_header2_t& header = options->header;
-    RasterColour colour = RasterColour::Rgb;
-    if (!RasterColourOf(header, colour)) {
-        context->raster.Fail(FailureKind::Document,
-                             "page " + std::to_string(page) + " is raster of " + std::to_string(header.cupsBitsPerPixel) +
-                                 " bits a pixel in colour space " + std::to_string(header.cupsColorSpace) +
-                                 "; the printer takes 8-bit grey, black and RGB");
+    // Checked before PAPPL's row loops run: a refusal here ends the job at
+    // once, where a page of 2 147 483 647 declared rows would otherwise be
+    // read (and completed) row by row.
+    host::RasterPageVerdict verdict;
+    const std::string refusal = PageRefusal(job, options->header, page, verdict);
+    if (!refusal.empty()) {
+        context->raster.Fail(FailureKind::Document, refusal);
         return false;
     }
-    const RasterPage raster{static_cast<int>(header.cupsWidth), static_cast<int>(header.cupsHeight),
-                            static_cast<int>(header.HWResolution[0]), static_cast<int>(header.HWResolution[1]),
-                            colour};
+    const RasterPage& raster = verdict.format;
     if (raster.xDpi != raster.yDpi || (raster.xDpi != 300 && raster.xDpi != 600)) {
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Page %u at %dx%d dpi is resampled to %d dpi.", page, raster.xDpi,
                     raster.yDpi, PrinterDpi(raster.xDpi, raster.yDpi));

@@ -13,8 +13,6 @@
 namespace inkband::printer_app {
 namespace {
 
-int ChannelsOf(RasterColour colour) { return colour == RasterColour::Rgb ? 3 : 1; }
-
 // A length of `pixels` at `fromDpi` in pixels at `toDpi`, to the nearest.
 int Rescaled(int pixels, int fromDpi, int toDpi) {
     if (fromDpi == toDpi) return pixels;
@@ -103,7 +101,7 @@ bool RasterJob::StartPage(const RasterPage& page) {
         return false;
     }
     page_ = page;
-    channels_ = ChannelsOf(page.colour);
+    channels_ = host::ChannelsOf(page.colour);
     const int dpi = PrinterDpi(page.xDpi, page.yDpi);
     printerWidth_ = Rescaled(page.width, page.xDpi, dpi);
     printerHeight_ = Rescaled(page.height, page.yDpi, dpi);

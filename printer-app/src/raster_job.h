@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "inkband/host.h"
+#include "print/raster_page_check.h"
 
 namespace inkband::host {
 class RowResampler;
@@ -31,20 +32,10 @@ class RowResampler;
 
 namespace inkband::printer_app {
 
-enum class RasterColour {
-    Grey,   // 1 byte a pixel, 0 black
-    Rgb,    // 3 bytes a pixel
-    Black,  // 1 byte a pixel, 0 white (ink amount)
-};
-
-// A page as its raster header describes it.
-struct RasterPage {
-    int width = 0;
-    int height = 0;
-    int xDpi = 0;
-    int yDpi = 0;
-    RasterColour colour = RasterColour::Rgb;
-};
+// What a raster page's bytes are (grey, RGB, black ink amounts) and the page
+// as its raster header describes it: the raster page check's own types.
+using RasterColour = host::RasterPixels;
+using RasterPage = host::RasterPageFormat;
 
 enum class FailureKind {
     Document,  // the document's data: corrupt, truncated, of a kind not printed

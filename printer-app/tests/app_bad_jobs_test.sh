@@ -10,17 +10,7 @@ write_raster="$3"; sample="$4"
 
 app_start
 "$app" add -d p1 -m inkband -v "file://$out" >/dev/null
-"$write_raster" "$work/good.pwg" "$work/good.pnm" 400 200 300 300 srgb >/dev/null
-"$inkband" print "$work/good.pnm" -o "$work/good-tool.prn" --resolution 300 --mode normal --dither ordered -q
-
-# After each bad job, a good one: the stream inkband print makes of it.
-good_job_prints() {
-  local id state
-  id=$(submit p1 "$work/good.pwg" "good-after-$1" -o inkband-mode=normal)
-  state=$(wait_job p1 "$id")
-  if [ "$state" = completed ] && cmp -s "$out/good-after-$1.prn" "$work/good-tool.prn"; then pass; else
-    fail "the job after $1: $state"; fi
-}
+good_job_setup "$write_raster"
 
 # expect_end ID STATE REASON NAME: the job ended so, with a message when aborted.
 expect_end() {

@@ -114,6 +114,22 @@ endstream")
   write_pdf_objects "$file" "${objects[@]}"
 }
 
+# good_job_setup WRITE_RASTER: a 400 x 200 sRGB raster at 300 dpi and the
+# stream inkband print makes of its pixels, for good_job_prints.
+good_job_setup() {
+  "$1" "$work/good.pwg" "$work/good.pnm" 400 200 300 300 srgb >/dev/null
+  "$inkband" print "$work/good.pnm" -o "$work/good-tool.prn" --resolution 300 --mode normal --dither ordered -q
+}
+
+# good_job_prints AFTER: the good raster prints on p1 as inkband print prints it.
+good_job_prints() {
+  local id state
+  id=$(submit p1 "$work/good.pwg" "good-after-$1" -o inkband-mode=normal)
+  state=$(wait_job p1 "$id")
+  if [ "$state" = completed ] && cmp -s "$out/good-after-$1.prn" "$work/good-tool.prn"; then pass; else
+    fail "the job after $1: $state"; fi
+}
+
 finish() {
   echo "$passed passed, $failures failed"
   [ "$failures" -eq 0 ]

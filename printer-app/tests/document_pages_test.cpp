@@ -135,6 +135,9 @@ TEST(DocumentPages, NotAPdfFailsBeforeAnythingIsWritten) {
     ASSERT_TRUE(printed.failure);
     EXPECT_EQ(printed.failure->kind, FailureKind::Document);
     EXPECT_TRUE(printed.stream.empty());
+    // The message reaches whoever printed: the document, not where it lies.
+    EXPECT_EQ(printed.failure->message.rfind("the document: ", 0), 0u) << printed.failure->message;
+    EXPECT_EQ(printed.failure->message.find(scratch.File("")), std::string::npos) << printed.failure->message;
 }
 
 TEST(DocumentPages, CancelMidPageEndsThatPageAndPrintsNoMore) {

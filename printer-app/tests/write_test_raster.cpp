@@ -1,12 +1,17 @@
 // Writes a test pattern twice: as a PWG raster page (libcups) for the printer
 // app, and as a PNM image of the same pixels for `inkband print`, so that
 // the two streams can be compared byte for byte.
-//   write_test_raster OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [ROWS]
+//   write_test_raster OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [ROWS [FIELD=VALUE...]]
 // With ROWS, the raster ends after that many of its HEIGHT rows (what the
 // file holds is read back and printed on stdout) and the image shows the
 // page a printer makes of it: those rows, then white.
+// FIELD=VALUE makes a lying raster: once the file is written, the page
+// header's field is overwritten with VALUE, whatever libcups would have
+// written there (fields: height, xdpi, ydpi, bits-per-color, bits-per-pixel,
+// bytes-per-line, color-space).
 #include <cups/raster.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +40,40 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Where a field of the first page header sits in a PWG raster file: after
+// the 4-byte sync word, the header as libcups lays out cups_page_header2_t,
+// its numbers big-endian.
+long FieldOffset(const std::string& field) {
+    const long base = 4;
+    if (field == "height") return base + static_cast<long>(offsetof(cups_page_header2_t, cupsHeight));
+    if (field == "xdpi") return base + static_cast<long>(offsetof(cups_page_header2_t, HWResolution));
+    if (field == "ydpi") return base + static_cast<long>(offsetof(cups_page_header2_t, HWResolution)) + 4;
+    if (field == "bits-per-color") return base + static_cast<long>(offsetof(cups_page_header2_t, cupsBitsPerColor));
+    if (field == "bits-per-pixel") return base + static_cast<long>(offsetof(cups_page_header2_t, cupsBitsPerPixel));
+    if (field == "bytes-per-line") return base + static_cast<long>(offsetof(cups_page_header2_t, cupsBytesPerLine));
+    if (field == "color-space") return base + static_cast<long>(offsetof(cups_page_header2_t, cupsColorSpace));
+    return -1;
+}
+
+bool OverwriteField(const std::string& path, const std::string& assignment) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos) return false;
+    const long offset = FieldOffset(assignment.substr(0, equals));
+    if (offset < 0) return false;
+    const auto value = static_cast<std::uint32_t>(std::strtoul(assignment.c_str() + equals + 1, nullptr, 10));
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    const int fd = open(path.c_str(), O_WRONLY);
+    const bool written = fd >= 0 && pwrite(fd, bytes, sizeof bytes, offset) == static_cast<ssize_t>(sizeof bytes);
+    if (fd >= 0) close(fd);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8 && argc != 9) {
-        return Fail("usage: OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [ROWS]");
+    if (argc < 8) {
+        return Fail("usage: OUT.pwg OUT.pnm WIDTH HEIGHT XDPI YDPI srgb|sgray|black [ROWS [FIELD=VALUE...]]");
     }
     const std::string rasterPath = argv[1];
     const std::string imagePath = argv[2];
@@ -48,7 +82,7 @@ int main(int argc, char** argv) {
     const int xdpi = std::atoi(argv[5]);
     const int ydpi = std::atoi(argv[6]);
     const std::string spaceName = argv[7];
-    const int rows = argc == 9 ? std::atoi(argv[8]) : std::atoi(argv[4]);
+    const int rows = argc >= 9 ? std::atoi(argv[8]) : std::atoi(argv[4]);
     if (width < 1 || height < 1 || xdpi < 1 || ydpi < 1) return Fail("sizes and resolutions must be positive");
     Space space = Space::Srgb;
     if (spaceName == "sgray") {
@@ -124,6 +158,9 @@ int main(int argc, char** argv) {
     pnm << (channels == 3 ? "P6" : "P5") << "\n" << width << " " << height << "\n255\n";
     pnm.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!pnm) return Fail("cannot write " + imagePath);
+    for (int i = 9; i < argc; ++i) {
+        if (!OverwriteField(rasterPath, argv[i])) return Fail(std::string("cannot overwrite ") + argv[i]);
+    }
     std::printf("%d\n", readable);
     return 0;
 }

@@ -3,7 +3,7 @@
 namespace inkband::host {
 
 ReadError::ReadError(Kind kind, const std::string& path, const std::string& reason)
-    : std::runtime_error(path + ": " + reason), kind_(kind), path_(path) {}
+    : std::runtime_error(path + ": " + reason), kind_(kind), path_(path), reason_(reason) {}
 
 const char* KindName(ReadError::Kind kind) {
     switch (kind) {

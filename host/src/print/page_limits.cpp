@@ -4,6 +4,7 @@
 
 #include "inkband/host.h"
 #include "inkband/host_error.h"
+#include "modes/mode_presets.h"
 
 namespace inkband::host {
 namespace {
@@ -73,6 +74,18 @@ void CheckPageWidth(const ModeDescription& mode, int rowsPerBand, int width, con
 
 int WidestPage(const PrintSettings& settings) {
     return MaxPageWidth(PrintableMode(settings.codes), RowsPerBand(settings.resolution, settings.variant));
+}
+
+PaperMillimetres LargestPaper() {
+    int pixels = 0;
+    for (const ModePreset& preset : ModePresets()) {
+        PrintSettings settings;
+        settings.codes = preset.codes;
+        settings.resolution = 600;
+        const int widest = WidestPage(settings);
+        pixels = pixels == 0 ? widest : std::min(pixels, widest);
+    }
+    return {pixels * 254 / 6000, 1200};
 }
 
 }  // namespace inkband::host

@@ -22,4 +22,13 @@ int MaxPageWidth(const ModeDescription& mode, int rowsPerBand);
 // message starts with `what` ("page 2") and gives the widest page.
 void CheckPageWidth(const ModeDescription& mode, int rowsPerBand, int width, const std::string& what);
 
+// The largest paper the printer offers, in whole millimetres: as wide as
+// every preset prints at 600 dpi, and 1200 mm long. The printer app's largest
+// custom size, and the bound on a raster page's size (raster_page_check.h).
+struct PaperMillimetres {
+    int width = 0;
+    int length = 0;
+};
+PaperMillimetres LargestPaper();
+
 }  // namespace inkband::host

@@ -24,10 +24,14 @@ public:
 
     Kind kind() const { return kind_; }
     const std::string& path() const { return path_; }
+    // The reason alone, without the path: for messages that reach people
+    // who should not learn where the file lies (a server's spool folder).
+    const std::string& reason() const { return reason_; }
 
 private:
     Kind kind_;
     std::string path_;
+    std::string reason_;
 };
 
 // A short lower-case name of the kind ("truncated", "password protected"),
