@@ -6,12 +6,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app_strings.h"
 #include "inkband/version.h"
 #include "document_filter.h"
+#include "job_output.h"
+#include "job_recovery.h"
 #include "preview_pages.h"
 #include "preview_service.h"
 #include "printer_driver.h"
@@ -129,6 +132,15 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
         }
         port = static_cast<int>(value);
     }
+    if (const char* text = Option("device-timeout", num_options, options)) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || value < 1 || value > 86400) {
+            std::fprintf(stderr, "%s: bad device-timeout '%s': seconds, from 1 to 86400\n", kAppName, text);
+            return nullptr;
+        }
+        SetDeviceTimeout(static_cast<int>(value));
+    }
     const char* spoolOption = Option("spool-directory", num_options, options);
     const std::string spool = spoolOption != nullptr ? spoolOption : DefaultLocation("/var/spool/inkband-printer-app", ".d");
     if (!EnsureDirectory(spool)) return nullptr;
@@ -178,9 +190,11 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
                                  DriverCallback, nullptr);
 
+    const std::vector<InterruptedJob> interrupted = RecoverStateFile(gStateFile, spool);
     if (!papplSystemLoadState(system, gStateFile.c_str())) {
         papplSystemSetDNSSDName(system, "inkband printer app");
     }
+    RecoverJobs(system, interrupted);
     papplSystemSetSaveCallback(system, SaveState, gStateFile.data());
     return system;
 }
