@@ -114,8 +114,7 @@ std::string OutputFileOf(const char* deviceUri, const char* jobName) {
 std::unique_ptr<JobOutput> JobOutput::Open(pappl_job_t* job, pappl_device_t* device, std::string& error) {
     std::unique_ptr<JobOutput> output(new JobOutput(job, device));
     pappl_printer_t* printer = papplJobGetPrinter(job);
-    const char* uriText = papplPrinterGetDeviceURI(printer);
-    const DeviceUri uri = ParseUri(uriText != nullptr ? std::string(uriText).c_str() : nullptr);
+    const DeviceUri uri = ParseUri(papplPrinterGetDeviceURI(printer));
     const int fd = DeviceFd(device);
 
     if (uri.scheme == "file") {
@@ -141,20 +140,27 @@ std::unique_ptr<JobOutput> JobOutput::Open(pappl_job_t* job, pappl_device_t* dev
             error = "the printer's output folder no longer exists";
             return nullptr;
         }
-        if (pappls && (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+        if (pappls && (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode)) && output->Adopt(fd)) {
             output->kind_ = Kind::File;
-            output->fd_ = fd;
             output->waits_ = S_ISCHR(info.st_mode);
         }
         return output;
     }
-    if ((uri.scheme == "socket" || uri.scheme == "dnssd" || uri.scheme == "snmp") && IsPeerOf(fd, uri)) {
+    if ((uri.scheme == "socket" || uri.scheme == "dnssd" || uri.scheme == "snmp") && IsPeerOf(fd, uri) &&
+        output->Adopt(fd)) {
         output->kind_ = Kind::Stream;
-        output->fd_ = fd;
         output->isSocket_ = true;
         output->waits_ = true;
     }
     return output;
+}
+
+bool JobOutput::Adopt(int deviceFd) {
+    // A descriptor of our own on PAPPL's connection: PAPPL's scheduler can
+    // close the device while a job still writes, and the number could then
+    // name another file.
+    fd_ = fcntl(deviceFd, F_DUPFD_CLOEXEC, 0);
+    return fd_ >= 0;
 }
 
 bool JobOutput::OpenInFolder(const std::string& folder, std::string& error) {
@@ -215,6 +221,11 @@ bool JobOutput::WriteFd(const std::uint8_t* data, std::size_t length) {
         }
         if (papplJobIsCanceled(job_)) return Fail("the job was cancelled while the printer took no data");
         if (!papplSystemIsRunning(papplPrinterGetSystem(papplJobGetPrinter(job_)))) {
+            // PAPPL removes an ended job's document; a second name keeps it
+            // for the next start, which prints the job again.
+            if (const char* document = papplJobGetFilename(job_)) {
+                link(document, (std::string(document) + kKeptSuffix).c_str());
+            }
             return Fail("the server shut down while the printer took no data");
         }
         if (Clock::now() - lastProgress >= timeout) {
@@ -265,7 +276,7 @@ bool JobOutput::Commit() {
             break;
         }
     }
-    if (savedFlags_ >= 0) fcntl(fd_, F_SETFL, savedFlags_);
+    Release();
     return error_.empty();
 }
 
@@ -277,9 +288,17 @@ void JobOutput::Discard() {
         fd_ = -1;
         unlink(partialPath_.c_str());
         RemoveDeviceFile();
-    } else if (savedFlags_ >= 0) {
-        fcntl(fd_, F_SETFL, savedFlags_);
+    } else {
+        Release();
     }
+}
+
+void JobOutput::Release() {
+    if (kind_ != Kind::File && kind_ != Kind::Stream) return;
+    // The flags belong to PAPPL's connection too: it blocks again.
+    if (savedFlags_ >= 0) fcntl(fd_, F_SETFL, savedFlags_);
+    close(fd_);
+    fd_ = -1;
 }
 
 void JobOutput::RemoveDeviceFile() {

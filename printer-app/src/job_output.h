@@ -16,7 +16,9 @@
 // - `socket://` (and PAPPL's dnssd:// and snmp://, the same device): written
 //   without blocking, so that a peer that stops reading cannot hold the job:
 //   a cancel or the server's shutdown ends the wait, and so does a stall
-//   longer than the device timeout. The connection is PAPPL's (many printers
+//   longer than the device timeout. (PAPPL waits up to a minute for its
+//   jobs when it shuts down; a job stopped then is printed again at the
+//   next start.) The connection is PAPPL's (many printers
 //   take one at a time); its descriptor is used only once it is checked to
 //   be a connected stream socket to the URI's address.
 // - Other schemes (usb://): through PAPPL's device as before.
@@ -42,6 +44,11 @@ void SetDeviceTimeout(int seconds);
 // The end of the temporary names in output folders, for the clean-up after
 // a crash.
 inline constexpr const char* kPartialSuffix = ".inkband-partial";
+
+// The end of a second name of a job's spooled document, kept when the
+// server's shutdown stops the job (PAPPL then removes the document) so that
+// the next start prints it again (job_recovery.h).
+inline constexpr const char* kKeptSuffix = ".inkband-kept";
 
 // The folder a `file://` device URI names, or "" when it names none (another
 // scheme, or a path that is not a folder now).
@@ -76,6 +83,8 @@ private:
 
     JobOutput(pappl_job_t* job, pappl_device_t* device) : job_(job), device_(device) {}
     bool OpenInFolder(const std::string& folder, std::string& error);
+    bool Adopt(int deviceFd);
+    void Release();
     bool WriteFd(const std::uint8_t* data, std::size_t length);
     bool Fail(const std::string& message);
     void RemoveDeviceFile();
@@ -83,7 +92,7 @@ private:
     pappl_job_t* job_;
     pappl_device_t* device_;
     Kind kind_ = Kind::Device;
-    int fd_ = -1;            // ours (Folder) or PAPPL's (File, Stream)
+    int fd_ = -1;            // ours: the temporary file, or a duplicate of PAPPL's descriptor
     int savedFlags_ = -1;    // PAPPL's descriptor's flags, restored at the end
     bool isSocket_ = false;
     bool waits_ = false;     // may take no data for a while: written without blocking

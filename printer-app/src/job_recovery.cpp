@@ -54,6 +54,16 @@ bool IsFile(const char* path) {
     return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The job's spooled document is there, or its second name that the job's
+// output kept when a shutdown stopped it (job_output.h) is back in place.
+bool HasDocument(const char* path) {
+    if (path == nullptr) return false;
+    const std::string kept = std::string(path) + kKeptSuffix;
+    if (!IsFile(path) && IsFile(kept.c_str())) std::rename(kept.c_str(), path);
+    unlink(kept.c_str());
+    return IsFile(path);
+}
+
 // PAPPL keeps a pending job's options in SPOOL/pPPPPPjJJJJJJJJJ-NAME.ipp and
 // drops the job at loading without them.
 bool HasSavedOptions(const std::string& spool, int printerId, int jobId) {
@@ -74,14 +84,13 @@ bool HasSavedOptions(const std::string& spool, int printerId, int jobId) {
     return found;
 }
 
-void RemovePartialOutputs(const std::string& folder) {
+void RemoveFilesEndingIn(const std::string& folder, const char* suffix) {
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) return;
-    const std::size_t suffix = std::strlen(kPartialSuffix);
+    const std::size_t suffixLength = std::strlen(suffix);
     while (const dirent* entry = readdir(listing)) {
         const std::size_t length = std::strlen(entry->d_name);
-        if (entry->d_name[0] == '.' && length > suffix + 1 &&
-            std::strcmp(entry->d_name + length - suffix, kPartialSuffix) == 0) {
+        if (length > suffixLength && std::strcmp(entry->d_name + length - suffixLength, suffix) == 0) {
             unlink((folder + "/" + entry->d_name).c_str());
         }
     }
@@ -94,7 +103,7 @@ void CleanOutputs(pappl_printer_t* printer, void* data) {
     const std::string uri = uriText != nullptr ? uriText : "";
     const std::string folder = OutputFolderOf(uri.c_str());
     if (folder.empty()) return;
-    RemovePartialOutputs(folder);
+    RemoveFilesEndingIn(folder, kPartialSuffix);
     for (const InterruptedJob& job : jobs) {
         if (job.printerId != papplPrinterGetID(printer)) continue;
         // PAPPL's open truncated it when the job started; it holds nothing.
@@ -158,7 +167,7 @@ std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const
             if (job.Number("state") == kProcessing && job.Number("id") > 0) {
                 InterruptedJob entry{printerId, job.Number("id"), job.Get("name") != nullptr ? job.Get("name") : "",
                                      false};
-                entry.printsAgain = IsFile(job.Get("filename")) &&
+                entry.printsAgain = HasDocument(job.Get("filename")) &&
                                     HasSavedOptions(spoolDirectory, entry.printerId, entry.jobId);
                 if (entry.printsAgain) {
                     job.Set("state", std::to_string(kPending));
@@ -176,6 +185,8 @@ std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const
         rewritten << line << '\n';
     }
     in.close();
+    // Documents kept for jobs that are not pending again are not needed.
+    RemoveFilesEndingIn(spoolDirectory, kKeptSuffix);
     if (interrupted.empty()) return interrupted;
     // The old state stays whole until the new one is.
     const std::string temporary = stateFile + kPartialSuffix;
