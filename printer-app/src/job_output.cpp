@@ -175,6 +175,12 @@ bool JobOutput::OpenInFolder(const std::string& folder, std::string& error) {
     }
     kind_ = Kind::Folder;
     folder_ = folder;
+    struct stat info{};
+    if (stat(folder.c_str(), &info) == 0) {
+        folderDev_ = info.st_dev;
+        folderIno_ = info.st_ino;
+    }
+    folderSeen_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -189,11 +195,22 @@ bool JobOutput::Fail(const std::string& message) {
 
 bool JobOutput::Write(const std::uint8_t* data, std::size_t length) {
     if (!error_.empty() || done_) return false;
+    if (kind_ == Kind::Folder && FolderGone()) return Fail("the printer's output folder was removed during the job");
     if (kind_ == Kind::Device) {
         if (papplDeviceWrite(device_, data, length) < 0) return Fail("the device could not be written");
         return true;
     }
     return WriteFd(data, length);
+}
+
+bool JobOutput::FolderGone() {
+    // Looked at once a second: a job whose folder went stops printing for
+    // nothing rather than at its end.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - folderSeen_ < std::chrono::seconds(1)) return false;
+    folderSeen_ = now;
+    struct stat info{};
+    return stat(folder_.c_str(), &info) != 0 || info.st_dev != folderDev_ || info.st_ino != folderIno_;
 }
 
 bool JobOutput::WriteFd(const std::uint8_t* data, std::size_t length) {

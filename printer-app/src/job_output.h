@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,7 @@ private:
     JobOutput(pappl_job_t* job, pappl_device_t* device) : job_(job), device_(device) {}
     bool OpenInFolder(const std::string& folder, std::string& error);
     bool Adopt(int deviceFd);
+    bool FolderGone();
     void Release();
     bool WriteFd(const std::uint8_t* data, std::size_t length);
     bool Fail(const std::string& message);
@@ -98,6 +100,9 @@ private:
     bool waits_ = false;     // may take no data for a while: written without blocking
     bool done_ = false;      // committed or discarded
     std::string folder_;
+    dev_t folderDev_ = 0;  // the folder as it was when the job began
+    ino_t folderIno_ = 0;
+    std::chrono::steady_clock::time_point folderSeen_;
     std::string partialPath_;
     std::string finalPath_;
     dev_t deviceFileDev_ = 0;  // the file PAPPL's open created under the final name

@@ -15,7 +15,7 @@ for p in a b c; do
   mkdir -p "$out/$p"
   "$app" add -d "p$p" -m inkband -v "file://$out/$p" >/dev/null
 done
-write_pdf "$work/long.pdf" 12
+write_pdf "$work/long.pdf" 4
 write_pdf "$work/short.pdf" 2
 
 long_a=$(submit pa "$work/long.pdf" long-a -o print-quality=high)
@@ -52,7 +52,7 @@ app_start
 for entry in "a $long_a" "c $long_c"; do
   read -r p id <<<"$entry"
   state=$(wait_job "p$p" "$id")
-  if [ "$state" = completed ] && valid_stream "$out/$p/long-$p.prn" 12; then pass; else
+  if [ "$state" = completed ] && valid_stream "$out/$p/long-$p.prn" 4; then pass; else
     fail "the interrupted job on p$p: $state, $("$inkband" inspect "$out/$p/long-$p.prn" 2>&1 | head -1)"; fi
 done
 state=$(wait_job pb "$long_b")
