@@ -3,8 +3,9 @@
 // pending jobs only when a new job arrives; and the stream the killed job
 // was writing stays in its output folder. Here, around PAPPL's loading:
 // - before it, each job the state file has as processing is made pending
-//   again when its spooled document and options are still in the spool
-//   folder (it prints again from the start), aborted otherwise;
+//   again when its spooled document (or the second name of it kept when a
+//   shutdown stopped the job, job_output.h) and its options are still in
+//   the spool folder (it prints again from the start), aborted otherwise;
 // - after it, the aborted ones get a message, the printers' output folders
 //   lose the temporary files of streams that never ended (job_output.h) and
 //   the empty file PAPPL's device open made for each interrupted job, and

@@ -15,12 +15,15 @@ for p in a b c; do
   mkdir -p "$out/$p"
   "$app" add -d "p$p" -m inkband -v "file://$out/$p" >/dev/null
 done
-write_pdf "$work/long.pdf" 4
-write_pdf "$work/short.pdf" 2
+write_pdf "$work/long.pdf" 8
+write_pdf "$work/short.pdf" 1
 
-long_a=$(submit pa "$work/long.pdf" long-a -o print-quality=high)
-long_b=$(submit pb "$work/long.pdf" long-b -o print-quality=high)
-long_c=$(submit pc "$work/long.pdf" long-c -o print-quality=high)
+# A6 pages at 600 dpi: long enough to be caught mid-job, short enough for
+# the sanitizer build.
+long=(-o print-quality=high -o media=iso_a6_105x148mm)
+long_a=$(submit pa "$work/long.pdf" long-a "${long[@]}")
+long_b=$(submit pb "$work/long.pdf" long-b "${long[@]}")
+long_c=$(submit pc "$work/long.pdf" long-c "${long[@]}")
 queued=()
 for i in 1 2; do queued+=("$(submit pa "$work/short.pdf" "queued-$i")"); done
 
@@ -52,7 +55,7 @@ app_start
 for entry in "a $long_a" "c $long_c"; do
   read -r p id <<<"$entry"
   state=$(wait_job "p$p" "$id")
-  if [ "$state" = completed ] && valid_stream "$out/$p/long-$p.prn" 4; then pass; else
+  if [ "$state" = completed ] && valid_stream "$out/$p/long-$p.prn" 8; then pass; else
     fail "the interrupted job on p$p: $state, $("$inkband" inspect "$out/$p/long-$p.prn" 2>&1 | head -1)"; fi
 done
 state=$(wait_job pb "$long_b")
@@ -63,7 +66,7 @@ if [ ! -e "$out/b/long-b.prn" ]; then pass; else fail "the aborted job left its 
 for i in 1 2; do
   id=${queued[$((i - 1))]}
   state=$(wait_job pa "$id")
-  if [ "$state" = completed ] && valid_stream "$out/a/queued-$i.prn" 2; then pass; else fail "queued job $i: $state"; fi
+  if [ "$state" = completed ] && valid_stream "$out/a/queued-$i.prn" 1; then pass; else fail "queued job $i: $state"; fi
 done
 still=$("$app" jobs -d pa; "$app" jobs -d pb; "$app" jobs -d pc)
 if ! grep -qw processing <<<"$still"; then pass; else fail "a job is still processing: $still"; fi
