@@ -6,16 +6,19 @@
 # the second name a shutdown keeps; the one whose document is gone ends
 # aborted with a reason, the queued jobs print without a new job arriving, no job stays
 # processing and no half-written stream is left in the output folders.
-#   app_kill_restart_test.sh APP INKBAND PORT
+#   app_kill_restart_test.sh APP INKBAND PORT PAGES
+# PAGES: the long jobs' pages, fewer in the sanitizer build, which prints
+# tens of times slower.
 source "$(dirname "$0")/app_test_lib.sh"
 app_init "$1" "$2" "$3" kill
+pages="$4"
 
 app_start
 for p in a b c; do
   mkdir -p "$out/$p"
   "$app" add -d "p$p" -m inkband -v "file://$out/$p" >/dev/null
 done
-write_pdf "$work/long.pdf" 8
+write_pdf "$work/long.pdf" "$pages"
 write_pdf "$work/short.pdf" 1
 
 # A6 pages at 600 dpi: long enough to be caught mid-job, short enough for
@@ -55,7 +58,7 @@ app_start
 for entry in "a $long_a" "c $long_c"; do
   read -r p id <<<"$entry"
   state=$(wait_job "p$p" "$id")
-  if [ "$state" = completed ] && valid_stream "$out/$p/long-$p.prn" 8; then pass; else
+  if [ "$state" = completed ] && valid_stream "$out/$p/long-$p.prn" "$pages"; then pass; else
     fail "the interrupted job on p$p: $state, $("$inkband" inspect "$out/$p/long-$p.prn" 2>&1 | head -1)"; fi
 done
 state=$(wait_job pb "$long_b")
