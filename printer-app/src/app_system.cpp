@@ -6,12 +6,15 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app_strings.h"
 #include "inkband/version.h"
 #include "document_filter.h"
+#include "job_output.h"
+#include "job_recovery.h"
 #include "memory_budget.h"
 #include "preview_pages.h"
 #include "preview_service.h"
@@ -49,6 +52,15 @@ bool ParseLogLevel(const char* text, pappl_loglevel_t& level) {
         }
     }
     return false;
+}
+
+// A whole number from `low` to `high`, nothing after it.
+bool ParseWhole(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < low || number > high) return false;
+    value = static_cast<int>(number);
+    return true;
 }
 
 // PAPPL's own server-options keywords.
@@ -122,14 +134,17 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
         return nullptr;
     }
     int port = 0;
-    if (const char* text = Option("server-port", num_options, options)) {
-        char* end = nullptr;
-        const long value = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || value < 0 || value > 65535) {
-            std::fprintf(stderr, "%s: bad server-port '%s': a port number, 0 for the first free one\n", kAppName, text);
+    if (const char* text = Option("server-port", num_options, options); text != nullptr && !ParseWhole(text, 0, 65535, port)) {
+        std::fprintf(stderr, "%s: bad server-port '%s': a port number, 0 for the first free one\n", kAppName, text);
+        return nullptr;
+    }
+    if (const char* text = Option("device-timeout", num_options, options)) {
+        int seconds = 0;
+        if (!ParseWhole(text, 1, 86400, seconds)) {
+            std::fprintf(stderr, "%s: bad device-timeout '%s': seconds, from 1 to 86400\n", kAppName, text);
             return nullptr;
         }
-        port = static_cast<int>(value);
+        SetDeviceTimeout(seconds);
     }
     const char* spoolOption = Option("spool-directory", num_options, options);
     const std::string spool = spoolOption != nullptr ? spoolOption : DefaultLocation("/var/spool/inkband-printer-app", ".d");
@@ -189,9 +204,11 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
                                  DriverCallback, nullptr);
 
+    const std::vector<InterruptedJob> interrupted = RecoverStateFile(gStateFile, spool);
     if (!papplSystemLoadState(system, gStateFile.c_str())) {
         papplSystemSetDNSSDName(system, "inkband printer app");
     }
+    RecoverJobs(system, interrupted);
     papplSystemSetSaveCallback(system, SaveState, gStateFile.data());
     return system;
 }

@@ -1,11 +1,14 @@
 #include "document_filter.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "document_pages.h"
 #include "job_options.h"
+#include "job_output.h"
 #include "raster_callbacks.h"
 #include "raster_job.h"
 
@@ -49,25 +52,30 @@ void AddDocumentFilters(pappl_system_t* system) {
 }
 
 bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
-    const int fd = open(papplJobGetFilename(job), O_RDONLY);
-    if (fd < 0) {
+    std::string outputError;
+    std::unique_ptr<JobOutput> output = JobOutput::Open(job, device, outputError);
+    const int fd = output ? open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC) : -1;
+    if (output && fd < 0) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to open the job file.");
         return false;
     }
     unsigned char buffer[65536];
     ssize_t bytes = 0;
-    bool written = true;
+    bool written = output != nullptr;
     while (written && !papplJobIsCanceled(job) && (bytes = read(fd, buffer, sizeof(buffer))) > 0) {
-        written = papplDeviceWrite(device, buffer, static_cast<std::size_t>(bytes)) >= 0;
+        written = output->Write(buffer, static_cast<std::size_t>(bytes));
     }
-    close(fd);
-    papplDeviceFlush(device);
-    if (!written || bytes < 0) {
-        papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
-        papplJobSetMessage(job, "%s", written ? "the job file could not be read" : "the device could not be written");
-        return false;
-    }
-    return true;
+    if (fd >= 0) close(fd);
+    // A stream cut short is not kept: it holds no complete page.
+    const bool complete = written && bytes == 0 && !papplJobIsCanceled(job);
+    if (output && !complete) output->Discard();
+    if (complete && output->Commit()) return true;
+    if (papplJobIsCanceled(job)) return false;
+    papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+    const std::string message = !output ? outputError : bytes < 0 ? "the job file could not be read" : output->error();
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+    papplJobSetMessage(job, "%s", message.c_str());
+    return false;
 }
 
 }  // namespace inkband::printer_app

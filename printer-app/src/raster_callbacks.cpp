@@ -10,6 +10,7 @@
 
 #include "inkband/host_error.h"
 #include "job_mode.h"
+#include "job_output.h"
 #include "job_options.h"
 #include "modes/print_mode.h"
 #include "print/raster_page_check.h"
@@ -23,20 +24,21 @@ namespace {
 // What a job keeps between callbacks; PAPPL runs one job's callbacks on one
 // thread, and no printer-level callback touches it.
 struct JobContext {
-    JobContext(const host::PrintSettings& settings, pappl_device_t* device, std::unique_ptr<JobPreviews> pagePreviews)
-        : previews(std::move(pagePreviews)),
-          raster(settings, [device, capture = previews.get()](const std::uint8_t* data, std::size_t length) {
+    JobContext(const host::PrintSettings& settings, std::unique_ptr<JobOutput> jobOutput,
+               std::unique_ptr<JobPreviews> pagePreviews)
+        : output(std::move(jobOutput)),
+          previews(std::move(pagePreviews)),
+          raster(settings, [out = output.get(), capture = previews.get()](const std::uint8_t* data, std::size_t length) {
               // One device write per segment of the stream; the preview gets
               // a copy of what the device took.
-              if (papplDeviceWrite(device, data, length) < 0) {
-                  throw DeviceWriteError("papplDeviceWrite failed");
-              }
+              if (!out->Write(data, length)) throw DeviceWriteError(out->error());
               if (capture != nullptr) capture->Capture(data, length);
           }) {
         if (previews) {
             raster.SetPageEndedHook([capture = previews.get()](const EndedPage& page) { capture->PageEnded(page); });
         }
     }
+    std::unique_ptr<JobOutput> output;      // outlives `raster`, whose sink writes to it
     std::unique_ptr<JobPreviews> previews;  // outlives `raster`, whose sink and hook use it
     RasterJob raster;
 };
@@ -55,6 +57,9 @@ pappl_jreason_t ReasonFor(FailureKind kind) {
 
 void ReportFailure(pappl_job_t* job, FailureKind kind, const std::string& message) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+    // A cancelled job ends cancelled: the output its cancel stopped is no
+    // fault of the system's.
+    if (kind == FailureKind::Output && papplJobIsCanceled(job)) return;
     papplJobSetReasons(job, ReasonFor(kind), PAPPL_JREASON_NONE);
     papplJobSetMessage(job, "%s", message.c_str());
 }
@@ -112,7 +117,13 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "inkband-mode %s: %s, %s dither", choices.mode.c_str(),
                     host::DescribeCodes(settings.codes).c_str(),
                     settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
-        papplJobSetData(job, new JobContext(settings, device, JobPreviews::Open(job, settings.codes)));
+        std::string outputError;
+        std::unique_ptr<JobOutput> output = JobOutput::Open(job, device, outputError);
+        if (!output) {
+            ReportFailure(job, FailureKind::Output, outputError);
+            return false;
+        }
+        papplJobSetData(job, new JobContext(settings, std::move(output), JobPreviews::Open(job, settings.codes)));
         return true;
     } catch (const host::HostError& error) {
         ReportFailure(job, FailureKind::Mode, error.what());
@@ -142,15 +153,20 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     return context->raster.StartPage(raster);
 }
 
-bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
+bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
     // PAPPL calls this again after an image job fails; the first call ended it.
     std::unique_ptr<JobContext> context(ContextOf(job));
     if (!context) return false;
     papplJobSetData(job, nullptr);
     const bool finished = context->raster.Finish();
-    papplDeviceFlush(device);
+    // What a reader can take is kept, also after bad input or a cancel.
+    const bool kept = context->raster.streamEnded() ? context->output->Commit() : (context->output->Discard(), false);
     if (const std::optional<JobFailure>& failure = context->raster.failure()) {
         ReportFailure(job, failure->kind, failure->message);
+        return false;
+    }
+    if (!kept) {
+        ReportFailure(job, FailureKind::Output, context->output->error());
         return false;
     }
     return finished;

@@ -68,6 +68,7 @@ bool RasterJob::Guarded(Work&& work) {
     }
     // The host job can only be destroyed after a failed call: its stream
     // stops where it is.
+    if (job_) streamCut_ = true;
     job_.reset();
     pageOpen_ = false;
     resampler_.reset();

@@ -96,6 +96,10 @@ public:
     void Fail(FailureKind kind, const std::string& message);
 
     const std::optional<JobFailure>& failure() const { return failure_; }
+    // Finish() ended the stream where a reader can take it: every page it
+    // began is ended and the stream's end written (bad input and a cancel
+    // leave such a stream; a module refusal or a device fault does not).
+    bool streamEnded() const { return finished_ && !streamCut_; }
     bool pageOpen() const { return pageOpen_; }
     // Lines taken for the open (or last) page.
     int linesReceived() const { return linesReceived_; }
@@ -116,6 +120,7 @@ private:
     int jobLineWidth_ = 0;
     int jobDpi_ = 0;
     bool finished_ = false;
+    bool streamCut_ = false;  // a failure stopped the stream mid-way
 
     RasterPage page_;
     bool pageOpen_ = false;

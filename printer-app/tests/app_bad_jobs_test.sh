@@ -52,8 +52,9 @@ good_job_prints fake-pdf
 # printed is ended, the job is cancelled.
 write_pdf "$work/long.pdf" 12
 id=$(submit p1 "$work/long.pdf" cancelled -o print-quality=high)
+# The stream is written under a temporary name until it ends.
 for i in $(seq 600); do
-  [ -s "$out/cancelled.prn" ] && break
+  compgen -G "$out/.cancelled.prn-*.inkband-partial" >/dev/null && [ -s "$(compgen -G "$out/.cancelled.prn-*.inkband-partial")" ] && break
   sleep 0.05
 done
 "$app" cancel -d p1 -j "$id" >/dev/null
