@@ -10,7 +10,16 @@ app_init() {
   app_binary=$(realpath "$1"); inkband=$(realpath "$2"); port="$3"
   work=$(mktemp -d)
   app="$work/ibpa-$4-$$"  # PAPPL names the local socket after the program
-  ln -s "$app_binary" "$app"
+  # When the socket does not answer (the test's server died), PAPPL's
+  # sub-commands start a server of their own, "server -o private-server=true",
+  # with the default state file and spool: the system's, for root. The
+  # program the tests run refuses that one.
+  cat >"$app" <<EOF
+#!/usr/bin/env bash
+[ "\$*" = "server -o private-server=true" ] && { echo "\$0: the test's server is not running" >&2; exit 1; }
+exec -a "\$0" "$app_binary" "\$@"
+EOF
+  chmod +x "$app"
   out="$work/out"
   mkdir -p "$out"
   server_pid=""
