@@ -109,6 +109,7 @@ client() {
       grep -qiE 'busy|currently printing another job' <<<"$reply" || break
       sleep 0.5
     done
+    [ -n "$reply" ] || reply="no answer in time"
     if [ -n "$id" ]; then echo "$n $name $printer $pages $id"; else
       echo "$n $name $printer $pages refused $(tr '\n' ' ' <<<"$reply" | cut -c1-200)"; fi
   done
@@ -117,18 +118,24 @@ client() {
 # states: "PRINTER ID STATE" for every job the printers still list.
 states() {
   local printer
-  for printer in p1 p2; do ask jobs -d "$printer" 2>/dev/null | awk -v p="$printer" '{ print p, $1, $2 }'; done
+  for printer in p1 p2; do ask jobs -d "$printer" 2>/dev/null | awk -v p="$printer" '{ print p, $1, $2 }' || return 1; done
 }
 
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$server_pid/status" 2>/dev/null || echo 0; }
+# status_kb FIELD: the server's VmRSS or VmHWM in kB.
+status_kb() {
+  local kb
+  kb=$(awk -v f="$1:" '$1 == f { print $2 }' "/proc/$server_pid/status" 2>/dev/null) || true
+  echo "${kb:-0}"
+}
 
 # A round is every client's 5 jobs (PAPPL lists a printer's last 100 jobs
 # only, so a round stays well below that).
 per_round=$((clients * 5))
 rounds=$(((total + per_round - 1) / per_round))
 log "$total jobs from $clients clients in $rounds rounds of up to $per_round, printers p1 and p2 on port $port"
-completed=0 aborted=0 canceled=0 lost=0 invalid=0 refused=0 busy_seconds=0
+completed=0 aborted=0 canceled=0 lost=0 invalid=0 refused=0 busy_seconds=0 peak=0
 memory=() problems=()
+rm -f "$build/load-test-hang.txt"
 for round in $(seq "$rounds"); do
   first=$(((round - 1) * per_round))
   last=$((round * per_round < total ? round * per_round : total))
@@ -143,8 +150,12 @@ for round in $(seq "$rounds"); do
   accepted=$(awk '$5 != "refused"' "$work/round-$round" | wc -l)
   limit="${INKBAND_LOAD_WAIT:-$((120 + 3 * accepted))}"
   wait_start=$SECONDS
+  : >"$work/states"
   while :; do
-    states >"$work/states" || break  # not answering: found out below
+    # A server that stops answering is found out below; the jobs keep the
+    # states it gave last.
+    states >"$work/states.new" || break
+    mv "$work/states.new" "$work/states"
     pending=$(awk 'NR == FNR { state[$1 " " $2] = $3; next }
                    $5 != "refused" { s = state[$3 " " $5]; if (s != "completed" && s != "aborted" && s != "canceled") n++ }
                    END { print n + 0 }' "$work/states" "$work/round-$round")
@@ -177,7 +188,7 @@ for round in $(seq "$rounds"); do
         r_aborted=$((r_aborted + 1))
         problems+=("job $n ($name, $printer job $id) aborted: $({ job_report "$printer" "$id" | grep -m1 job-state-message | sed 's/^ *//'; } || true)") ;;
       canceled) r_canceled=$((r_canceled + 1)); problems+=("job $n ($name, $printer job $id) canceled") ;;
-      *) r_lost=$((r_lost + 1)); problems+=("job $n ($name, $printer job $id) lost: ${state:-no longer listed}") ;;
+      *) r_lost=$((r_lost + 1)); problems+=("job $n ($name, $printer job $id) lost: ${state:-no state known (no longer listed, or the server stopped answering)}") ;;
     esac
   done <"$work/round-$round"
   completed=$((completed + r_completed)) aborted=$((aborted + r_aborted)) canceled=$((canceled + r_canceled))
@@ -193,19 +204,24 @@ for round in $(seq "$rounds"); do
       problems+=("its threads' stacks: $build/load-test-hang.txt")
     fi
   fi
-  memory+=("$(rss_kb)")
+  rss="gone"
+  if [ "$alive" = yes ]; then
+    memory+=("$(status_kb VmRSS)")
+    peak=$(status_kb VmHWM)
+    rss="$((memory[-1] / 1024)) MB"
+  fi
   log "round $round: $((last - first)) jobs: $r_completed completed, $r_aborted aborted, $r_canceled canceled," \
-    "$r_lost lost, $r_invalid invalid, $r_refused refused; waited ${waited} s for their ends; VmRSS $((memory[-1] / 1024)) MB"
+    "$r_lost lost, $r_invalid invalid, $r_refused refused; waited ${waited} s for their ends; VmRSS $rss"
   [ "$alive" = yes ] || break
 done
 
-peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$server_pid/status" 2>/dev/null || echo 0)
 echo "load test: $total jobs from $clients clients ($(((clients + 1) / 2)) submit, $((clients / 2)) ipptool), 2 printers"
-awk -v c="$completed" -v s="$busy_seconds" 'BEGIN { printf "jobs per minute: %.1f (%d completed in %.1f s of submitting and waiting)\n", s > 0 ? c * 60 / s : 0, c, s }'
+awk -v c="$completed" -v s="$busy_seconds" 'BEGIN { printf "jobs per minute: %.1f (%d completed in %.1f s of submitting and waiting)\n", (s > 0 ? c * 60 / s : 0), c, s }'
 echo "completed $completed, aborted $aborted, canceled $canceled, lost $lost, invalid $invalid, refused $refused"
 printf 'server VmRSS after each round (MB):'
 for kb in "${memory[@]}"; do printf ' %s' "$((kb / 1024))"; done
 printf '; peak (VmHWM) %s MB\n' "$((peak / 1024))"
+[ "$alive" = yes ] || echo "(the server was gone after round $round)"
 if [ "${#problems[@]}" -gt 0 ]; then
   echo "first problems:"
   printf '  %s\n' "${problems[@]:0:20}"
