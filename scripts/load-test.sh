@@ -56,7 +56,7 @@ stop_server() {
   kill -9 "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=""
-  rm -f "/run/$(basename "$app").sock" "${TMPDIR:-/tmp}/$(basename "$app")$(id -u).sock"
+  rm -f "$(app_socket)"
 }
 trap 'cp "$work/log" "$build/load-test-server.log" 2>/dev/null || true; stop_server; rm -rf "$work"' EXIT
 

@@ -14,15 +14,8 @@ app_start -o auth-service=inkband-test-unused -o admin-group=nogroup
 "$app" add -d p1 -m inkband -v "file://$out" >/dev/null
 "$write_raster" "$work/page.pwg" "$work/page.pnm" 600 400 300 300 srgb >/dev/null
 
-# Where PAPPL puts the local socket: named after the program, in its socket
-# folder for root, in the temporary folder with the user's id otherwise.
-name=$(basename "$app")
-if [ "$(id -u)" -eq 0 ]; then
-  sock=$(ls /run/"$name".sock /var/run/"$name".sock 2>/dev/null | head -1)
-else
-  sock="${TMPDIR:-/tmp}/$name$(id -u).sock"
-fi
-[ -S "$sock" ] || { echo "no local socket for $name"; exit 1; }
+sock=$(app_socket)
+[ -S "$sock" ] || { echo "no local socket at $sock"; exit 1; }
 
 # status AS WHERE METHOD PATH: the HTTP status of a request, made by the
 # account AS ("" for this one) over WHERE (tcp or sock).

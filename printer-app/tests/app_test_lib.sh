@@ -30,7 +30,15 @@ EOF
 
 app_cleanup() {
   app_stop || true
+  rm -f "$(app_socket)"  # PAPPL leaves it behind
   rm -rf "$work"
+}
+
+# app_socket: where PAPPL puts the program's local socket: named after the
+# program, in /run for root, in the temporary folder with the user's id otherwise.
+app_socket() {
+  if [ "$(id -u)" -eq 0 ]; then echo "/run/$(basename "$app").sock"; else
+    echo "${TMPDIR:-/tmp}/$(basename "$app")$(id -u).sock"; fi
 }
 
 pass() { passed=$((passed + 1)); }
