@@ -17,8 +17,8 @@ extern const char* const kFooterHtml;
 //   log-file=FILE         "-" for stderr, "syslog"; by default FILE in the spool directory
 //   log-level=LEVEL       fatal, error, warn (default), info, debug
 //   state-file=FILE       printers and their defaults, loaded at start and saved on change
-//   auth-service=NAME     PAM service that checks administrators' passwords
-//   admin-group=GROUP     group whose members may administer the printers
+//   auth-service=NAME     PAM service that checks users' passwords for printing and administration over TCP
+//   admin-group=GROUP     group whose members may administer the printers and see the web pages and previews
 //   server-options=LIST   PAPPL's: web-remote, web-security, web-network, no-web-interface, ...
 //   device-timeout=SECONDS  how long a device (a socket:// printer) may take no data before its
 //                         job is aborted; 300 by default (job_output.h)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "job_content_access.h"
 #include "job_ink.h"
 #include "modes/print_mode.h"
 #include "preview_html.h"
@@ -36,10 +37,10 @@ bool NotFound(pappl_client_t* client) {
     return papplClientRespond(client, HTTP_STATUS_NOT_FOUND, nullptr, nullptr, 0, 0);
 }
 
-// The client may see the printer's jobs (it has answered when not), and
-// asks in a way the resource takes.
+// The client may see what the printer's jobs printed (it has had its answer
+// when not), and asks in a way the resource takes.
 bool Authorized(pappl_client_t* client, bool takesPost = false) {
-    if (!papplClientHTMLAuthorize(client)) return false;
+    if (!AuthorizeJobContent(client)) return false;
     const http_state_t method = papplClientGetMethod(client);
     if (method != HTTP_STATE_GET && !(takesPost && method == HTTP_STATE_POST)) {
         papplClientRespond(client, HTTP_STATUS_METHOD_NOT_ALLOWED, nullptr, nullptr, 0, 0);

@@ -1,6 +1,7 @@
-// A printer's previews on the web, behind the same authorization as its
-// jobs page (PAPPL's own jobs page takes no additions, so they have a page
-// of their own in the printer's navigation):
+// A printer's previews on the web, behind the jobs page's authorization on
+// every listener, the local socket included (job_content_access.h; PAPPL's
+// own jobs page takes no additions, so they have a page of their own in the
+// printer's navigation):
 //   PRINTER/previews                       every job's page thumbnails and ink bars, newest first
 //   PRINTER/previews?job=ID&page=N         one page, larger, with its own ink bars
 //   PRINTER/previews/page.png?job=ID&page=N  the page's preview (PNG)

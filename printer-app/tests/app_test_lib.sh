@@ -10,7 +10,16 @@ app_init() {
   app_binary=$(realpath "$1"); inkband=$(realpath "$2"); port="$3"
   work=$(mktemp -d)
   app="$work/ibpa-$4-$$"  # PAPPL names the local socket after the program
-  ln -s "$app_binary" "$app"
+  # When the socket does not answer (the test's server died), PAPPL's
+  # sub-commands start a server of their own, "server -o private-server=true",
+  # with the default state file and spool: the system's, for root. The
+  # program the tests run refuses that one.
+  cat >"$app" <<EOF
+#!/usr/bin/env bash
+[ "\$*" = "server -o private-server=true" ] && { echo "\$0: the test's server is not running" >&2; exit 1; }
+exec -a "\$0" "$app_binary" "\$@"
+EOF
+  chmod +x "$app"
   out="$work/out"
   mkdir -p "$out"
   server_pid=""
@@ -21,7 +30,15 @@ app_init() {
 
 app_cleanup() {
   app_stop || true
+  rm -f "$(app_socket)"  # PAPPL leaves it behind
   rm -rf "$work"
+}
+
+# app_socket: where PAPPL puts the program's local socket: named after the
+# program, in /run for root, in the temporary folder with the user's id otherwise.
+app_socket() {
+  if [ "$(id -u)" -eq 0 ]; then echo "/run/$(basename "$app").sock"; else
+    echo "${TMPDIR:-/tmp}/$(basename "$app")$(id -u).sock"; fi
 }
 
 pass() { passed=$((passed + 1)); }
