@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "inkband/host_error.h"
+#include "job_admission.h"
 #include "job_mode.h"
 #include "job_options.h"
 #include "modes/print_mode.h"
@@ -20,9 +21,12 @@ namespace {
 // What a job keeps between callbacks; PAPPL runs one job's callbacks on one
 // thread, and no printer-level callback touches it.
 struct JobContext {
-    JobContext(const host::PrintSettings& settings, pappl_device_t* device, std::unique_ptr<JobPreviews> pagePreviews)
-        : previews(std::move(pagePreviews)),
-          raster(settings, [device, capture = previews.get()](const std::uint8_t* data, std::size_t length) {
+    JobContext(JobAdmission jobAdmission, const host::PrintSettings& settings,
+               std::unique_ptr<JobPreviews> pagePreviews)
+        : admission(std::move(jobAdmission)),
+          previews(std::move(pagePreviews)),
+          raster(settings, [device = admission.device(), capture = previews.get()](const std::uint8_t* data,
+                                                                                    std::size_t length) {
               // One device write per segment of the stream; the preview gets
               // a copy of what the device took.
               if (papplDeviceWrite(device, data, length) < 0) {
@@ -34,6 +38,7 @@ struct JobContext {
             raster.SetPageEndedHook([capture = previews.get()](const EndedPage& page) { capture->PageEnded(page); });
         }
     }
+    JobAdmission admission;                 // the job's turn on the printer, and its device: left last
     std::unique_ptr<JobPreviews> previews;  // outlives `raster`, whose sink and hook use it
     RasterJob raster;
 };
@@ -95,13 +100,17 @@ RasterJob* RasterJobOf(pappl_job_t* job) {
 }
 
 bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+    JobAdmission admission = JobAdmission::Admit(job, device);
+    if (!admission.admitted()) return false;
     try {
         const JobChoices choices = ChoicesOfJob(job, *options);
         const host::PrintSettings settings = SettingsForJob(choices);
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "inkband-mode %s: %s, %s dither", choices.mode.c_str(),
                     host::DescribeCodes(settings.codes).c_str(),
                     settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
-        papplJobSetData(job, new JobContext(settings, device, JobPreviews::Open(job, settings.codes)));
+        auto* context = new JobContext(std::move(admission), settings, JobPreviews::Open(job, settings.codes));
+        context->raster.SetStopCheck([job] { return JobStopped(job); });
+        papplJobSetData(job, context);
         return true;
     } catch (const host::HostError& error) {
         ReportFailure(job, FailureKind::Mode, error.what());
@@ -133,17 +142,18 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     return context->raster.StartPage(raster);
 }
 
-bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
+bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
     // PAPPL calls this again after an image job fails; the first call ended it.
     std::unique_ptr<JobContext> context(ContextOf(job));
     if (!context) return false;
     papplJobSetData(job, nullptr);
     const bool finished = context->raster.Finish();
-    papplDeviceFlush(device);
+    papplDeviceFlush(context->admission.device());
     if (const std::optional<JobFailure>& failure = context->raster.failure()) {
         ReportFailure(job, failure->kind, failure->message);
         return false;
     }
+    if (context->raster.halted()) return EndStoppedJob(job, true);
     return finished;
 }
 
