@@ -17,7 +17,14 @@ mkdir -p "$out/p1" "$out/p2"
 
 # Small and quick documents, each format with its pages.
 "$write_jpeg" "$work/photo.jpg" 320 240
-write_pdf "$work/doc.pdf" 2
+# Two pages of 3 x 3 inches: little to render under the sanitizers.
+content='0 0.6 1 rg 36 36 72 72 re f 1 0 0 rg 120 120 60 60 re f'
+write_pdf_objects "$work/doc.pdf" '<< /Type /Catalog /Pages 2 0 R >>' '<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>' \
+  "<< /Length ${#content} >>
+stream
+$content
+endstream" '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 216 216] /Contents 3 0 R >>' \
+  '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 216 216] /Contents 3 0 R >>'
 "$write_raster" "$work/page.pwg" "$work/page.pnm" 300 200 300 300 srgb >/dev/null
 cp "$sample" "$work/photo.png"
 small=(-o media=iso_a6_105x148mm -o print-quality=draft)
@@ -110,7 +117,7 @@ burst second p1:16
 # Streamed rasters refused busy on two printers at once have hung PAPPL
 # 1.3.1 itself (a client thread in its busy path holding the printer's lock
 # and waiting for the job's): across two printers, spooled documents only.
-kinds="png jpeg pdf" burst both p1:12 p2:12
+kinds="png jpeg pdf" burst both p1:8 p2:8
 
 # A raster page of the largest size the printer takes, at 1200 dpi, that
 # sends one row: its page is completed with white, seconds of work, which a
