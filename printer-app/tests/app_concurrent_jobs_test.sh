@@ -5,10 +5,15 @@
 # server alive. Then a job completing a long page with white is cancelled,
 # and the server is shut down with jobs queued: both take effect within
 # seconds and leave no stream that does not decode.
-#   app_concurrent_jobs_test.sh APP INKBAND WRITE_RASTER WRITE_JPEG SAMPLE.png PORT
+# PAPPL's scheduler may still start a job twice: it logs "Starting print
+# job." before the app's callbacks run, which park the second start and log
+# that; the job is then finished once.
+#   app_concurrent_jobs_test.sh APP INKBAND WRITE_RASTER WRITE_JPEG SAMPLE.png PORT [SLOWER]
+# SLOWER (1 unless given) multiplies the time the cancel and the shutdown
+# may take, for the sanitizer build.
 source "$(dirname "$0")/app_test_lib.sh"
 app_init "$1" "$2" "$6" burst
-write_raster="$3"; write_jpeg="$4"; sample="$5"
+write_raster="$3"; write_jpeg="$4"; sample="$5"; slower="${7:-1}"
 
 app_start
 mkdir -p "$out/p1" "$out/p2"
@@ -92,16 +97,20 @@ burst() {
     done
   done
   wait "${senders[@]}"
-  local bad=0 state starts
+  local bad=0 state starts ends parked
   for name in $(ls "$work/ids" | grep -v '\.err$'); do
     read -r printer kind id <"$work/ids/$name"
     if [ -z "$id" ]; then
       fail "$label: $name ($kind) was not accepted: $(head -c 300 "$work/ids/$name.err")"; bad=1; continue
     fi
     state=$(wait_job "$printer" "$id")
-    starts=$(tail -n +"$((logged + 1))" "$work/log" | grep -c "\[Job $id\] Starting print job\.$" || true)
-    if [ "$state" != completed ] || [ "$starts" != 1 ]; then
-      fail "$label: $name ($kind, job $id) ended $state after $starts starts"; bad=1
+    local since
+    since=$(tail -n +"$((logged + 1))" "$work/log")
+    starts=$(grep -c "\[Job $id\] Starting print job\.$" <<<"$since" || true)
+    ends=$(grep -c "\[Job $id\] \(Completed\|Aborted\|Canceled\), job-impressions" <<<"$since" || true)
+    parked=$(grep -c "\[Job $id\] The job was started a second time" <<<"$since" || true)
+    if [ "$state" != completed ] || [ "$ends" != 1 ] || { [ "$starts" != 1 ] && [ "$parked" != 1 ]; }; then
+      fail "$label: $name ($kind, job $id) ended $state $ends times after $starts starts"; bad=1
     elif ! valid_stream "$out/$printer/$name.prn" "${pages[$kind]}"; then
       fail "$label: $name ($kind, job $id): $("$inkband" inspect "$out/$printer/$name.prn" 2>&1 | head -1)"; bad=1
     fi
@@ -147,7 +156,7 @@ for i in $(seq 600); do
 done
 waited=$((($(date +%s%N) - cancelled_at) / 1000000))
 state=$(job_state p1 "$id")
-if [ "$state" = canceled ] && [ "$waited" -lt 5000 ]; then pass; else
+if [ "$state" = canceled ] && [ "$waited" -lt $((5000 * slower)) ]; then pass; else
   fail "the cancelled white fill: $state after $waited ms"; fi
 if valid_stream "$out/p1/tall.prn" 1; then pass; else
   fail "the cancelled page is not ended: $("$inkband" inspect "$out/p1/tall.prn" 2>&1 | head -1)"; fi
@@ -168,9 +177,9 @@ done
 wait "${senders[@]}" || true
 "$app" shutdown >/dev/null 2>&1 || true
 asked=$(date +%s%N)
-for i in $(seq 300); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
+for i in $(seq $((300 * slower))); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
 waited=$((($(date +%s%N) - asked) / 1000000))
-if ! kill -0 "$server_pid" 2>/dev/null && [ "$waited" -lt 10000 ]; then pass; else
+if ! kill -0 "$server_pid" 2>/dev/null && [ "$waited" -lt $((10000 * slower)) ]; then pass; else
   fail "the server is still running $waited ms after shutdown"; fi
 app_stop
 for stream in "$out"/p1/shut-*.prn; do
