@@ -172,6 +172,40 @@ TEST(ThreadedJob, WritesWhatOneThreadWrites) {
     }
 }
 
+// A page cut after some of its rows is the page of those rows alone: the
+// same stream, one thread or four (whose rows wait in batches when the cut
+// comes), and the job goes on with its next page.
+TEST(StreamingJob, ACutPageIsThePageOfItsRowsFed) {
+    const RgbImage page = MakeTestPage(157, 151, 11);
+    const RgbImage next = MakeTestPage(40, 9, 12);
+    for (const int rows : {0, 1, 45, 150}) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(threads) + " threads");
+            PrintSettings settings = SettingsOf("fine-h");
+            settings.threads = threads;
+            const auto print = [&](int declared) {
+                Stream stream;
+                PrintJob job(settings, 157, AppendTo(stream));
+                job.BeginPage(page.width, declared);
+                for (int y = 0; y < rows; ++y) job.FeedRgbRow({page.Row(y), static_cast<std::size_t>(page.width) * 3});
+                if (declared == rows) {
+                    job.EndPage();
+                } else {
+                    job.CutPage();
+                }
+                job.BeginPage(next.width, next.height);
+                FeedRgbRows(job, next);
+                job.EndPage();
+                job.Finish();
+                return stream;
+            };
+            const Stream cut = print(page.height);
+            EXPECT_TRUE(cut == print(rows)) << "the cut page differs from a page of its rows";
+            EXPECT_TRUE(decode::DecodeStream(cut).ok());
+        }
+    }
+}
+
 void ExpectHostError(const std::function<void()>& action, ExitCode kind, const std::string& message) {
     try {
         action();

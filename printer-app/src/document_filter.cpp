@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "document_pages.h"
+#include "job_admission.h"
 #include "job_options.h"
 #include "job_output.h"
 #include "raster_callbacks.h"
@@ -16,23 +17,33 @@ namespace inkband::printer_app {
 namespace {
 
 bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
+    const JobAdmission admission = JobAdmission::Admit(job, device);
+    if (!admission.admitted()) return false;
     const bool pdf = std::strcmp(papplJobGetFormat(job), "application/pdf") == 0;
     pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, true);
     if (options == nullptr) return false;
     bool printed = false;
-    if (StartRasterJob(job, options, device)) {
-        // A page waiting for the server's memory, or being read, stops for
-        // a cancel and once the server no longer runs.
-        pappl_system_t* system = papplPrinterGetSystem(papplJobGetPrinter(job));
-        const auto stopped = [job, system] { return papplJobIsCanceled(job) || !papplSystemIsRunning(system); };
-        const int pages =
-            PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job), stopped);
+    if (StartRasterJob(job, options, admission.device())) {
+        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job),
+                                             [job] { return JobStopped(job); });
         papplJobSetImpressions(job, pages);
         papplJobSetImpressionsCompleted(job, pages);
-        printed = EndRasterJob(job, options, device);
+        printed = EndRasterJob(job, options, admission.device());
     }
     papplJobDeletePrintOptions(options);
     return printed;
+}
+
+// PAPPL streams PWG and Apple raster from the client's request; its
+// scheduler may start such a job from the spool as well, on a thread of its
+// own, while the request prints it. That start comes here (without a filter
+// PAPPL would abort the job the request is printing) and is parked.
+bool SpooledRaster(pappl_job_t* job, pappl_device_t* /*device*/, void* /*data*/) {
+    if (papplJobGetFilename(job) == nullptr) ParkForGood(job);
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "A raster is printed as it arrives, not from a file.");
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", "a raster is printed as it arrives, not from a file");
+    return false;
 }
 
 const char* TiffType(const unsigned char* header, std::size_t size, void* /*data*/) {
@@ -48,12 +59,18 @@ void AddDocumentFilters(pappl_system_t* system) {
     for (const char* format : {"application/pdf", "image/png", "image/jpeg", "image/tiff"}) {
         papplSystemAddMIMEFilter(system, format, kStreamFormat, DocumentFilter, nullptr);
     }
+    // Formats PAPPL lists anyway: what the printer offers stays the same.
+    for (const char* format : {"image/pwg-raster", "image/urf"}) {
+        papplSystemAddMIMEFilter(system, format, kStreamFormat, SpooledRaster, nullptr);
+    }
     papplSystemSetMIMECallback(system, TiffType, nullptr);
 }
 
-bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
+bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* handed) {
+    const JobAdmission admission = JobAdmission::Admit(job, handed);
+    if (!admission.admitted()) return false;
     std::string outputError;
-    std::unique_ptr<JobOutput> output = JobOutput::Open(job, device, outputError);
+    std::unique_ptr<JobOutput> output = JobOutput::Open(job, admission.device(), outputError);
     const int fd = output ? open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC) : -1;
     if (output && fd < 0) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to open the job file.");
@@ -62,6 +79,9 @@ bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_de
     unsigned char buffer[65536];
     ssize_t bytes = 0;
     bool written = output != nullptr;
+    // A stream made elsewhere cannot be ended cleanly part-way: a cancel
+    // cuts it, as the user asked; a shutdown lets the copy, a file's length
+    // at disk speed, finish.
     while (written && !papplJobIsCanceled(job) && (bytes = read(fd, buffer, sizeof(buffer))) > 0) {
         written = output->Write(buffer, static_cast<std::size_t>(bytes));
     }

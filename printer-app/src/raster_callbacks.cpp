@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "inkband/host_error.h"
+#include "job_admission.h"
 #include "job_mode.h"
 #include "job_output.h"
 #include "job_options.h"
@@ -24,9 +25,10 @@ namespace {
 // What a job keeps between callbacks; PAPPL runs one job's callbacks on one
 // thread, and no printer-level callback touches it.
 struct JobContext {
-    JobContext(const host::PrintSettings& settings, std::unique_ptr<JobOutput> jobOutput,
+    JobContext(JobAdmission jobAdmission, const host::PrintSettings& settings, std::unique_ptr<JobOutput> jobOutput,
                std::unique_ptr<JobPreviews> pagePreviews)
-        : output(std::move(jobOutput)),
+        : admission(std::move(jobAdmission)),
+          output(std::move(jobOutput)),
           previews(std::move(pagePreviews)),
           raster(settings, [out = output.get(), capture = previews.get()](const std::uint8_t* data, std::size_t length) {
               // One device write per segment of the stream; the preview gets
@@ -38,6 +40,7 @@ struct JobContext {
             raster.SetPageEndedHook([capture = previews.get()](const EndedPage& page) { capture->PageEnded(page); });
         }
     }
+    JobAdmission admission;                 // the job's turn on the printer, and its device: left last
     std::unique_ptr<JobOutput> output;      // outlives `raster`, whose sink writes to it
     std::unique_ptr<JobPreviews> previews;  // outlives `raster`, whose sink and hook use it
     RasterJob raster;
@@ -111,6 +114,8 @@ RasterJob* RasterJobOf(pappl_job_t* job) {
 }
 
 bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+    JobAdmission admission = JobAdmission::Admit(job, device);
+    if (!admission.admitted()) return false;
     try {
         const JobChoices choices = ChoicesOfJob(job, *options);
         const host::PrintSettings settings = SettingsForJob(choices);
@@ -118,12 +123,15 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
                     host::DescribeCodes(settings.codes).c_str(),
                     settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
         std::string outputError;
-        std::unique_ptr<JobOutput> output = JobOutput::Open(job, device, outputError);
+        std::unique_ptr<JobOutput> output = JobOutput::Open(job, admission.device(), outputError);
         if (!output) {
             ReportFailure(job, FailureKind::Output, outputError);
             return false;
         }
-        papplJobSetData(job, new JobContext(settings, std::move(output), JobPreviews::Open(job, settings.codes)));
+        auto* context = new JobContext(std::move(admission), settings, std::move(output),
+                                       JobPreviews::Open(job, settings.codes));
+        context->raster.SetStopCheck([job] { return JobStopped(job); });
+        papplJobSetData(job, context);
         return true;
     } catch (const host::HostError& error) {
         ReportFailure(job, FailureKind::Mode, error.what());
@@ -165,6 +173,7 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_devic
         ReportFailure(job, failure->kind, failure->message);
         return false;
     }
+    if (context->raster.halted()) return EndStoppedJob(job, true);
     if (!kept) {
         ReportFailure(job, FailureKind::Output, context->output->error());
         return false;

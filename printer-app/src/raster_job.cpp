@@ -90,8 +90,17 @@ void RasterJob::OpenModuleJob(int lineWidth, int dpi) {
     jobDpi_ = dpi;
 }
 
+bool RasterJob::Halted() {
+    if (!halted_ && stopCheck_ && stopCheck_()) halted_ = true;
+    return halted_;
+}
+
 bool RasterJob::StartPage(const RasterPage& page) {
     if (failure_ || finished_) return false;
+    if (Halted()) {
+        EndPageEarly();
+        return false;
+    }
     if (pageOpen_ && !EndPage()) return false;
     const int number = pagesPrinted_ + 1;
     if (page.width < 1 || page.height < 1 || page.xDpi < 1 || page.yDpi < 1) {
@@ -123,6 +132,10 @@ bool RasterJob::StartPage(const RasterPage& page) {
 
 bool RasterJob::WriteLine(std::span<const std::uint8_t> line) {
     if (failure_) return false;
+    if (Halted()) {
+        EndPageEarly();
+        return false;
+    }
     if (!pageOpen_ || linesReceived_ >= page_.height) return true;  // lines past the page are not printed
     const std::size_t expected = static_cast<std::size_t>(page_.width) * static_cast<std::size_t>(channels_);
     if (line.size() < expected) {
@@ -149,7 +162,7 @@ void RasterJob::Feed(std::span<const std::uint8_t> row) {
 }
 
 void RasterJob::DrainResampler() {
-    while (!resampler_->Done() && !resampler_->NeedsSourceRow()) {
+    while (!resampler_->Done() && !resampler_->NeedsSourceRow() && !Halted()) {
         resampler_->ProducePageRow(printerRow_);
         FeedPrinterRow(printerRow_);
     }
@@ -169,15 +182,19 @@ void RasterJob::CompletePage() {
     if (resampler_) {
         const std::vector<std::uint8_t> white(
             static_cast<std::size_t>(page_.width) * static_cast<std::size_t>(channels_), 255);
-        while (!resampler_->Done()) {
+        while (!resampler_->Done() && !Halted()) {
             if (resampler_->NeedsSourceRow()) resampler_->PushSourceRow(white);
             DrainResampler();
         }
     } else {
         std::fill(printerRow_.begin(), printerRow_.end(), std::uint8_t{255});
-        while (rowsFed_ < printerHeight_) FeedPrinterRow(printerRow_);
+        while (rowsFed_ < printerHeight_ && !Halted()) FeedPrinterRow(printerRow_);
     }
-    job_->EndPage();
+    if (halted_) {
+        job_->CutPage();
+    } else {
+        job_->EndPage();
+    }
     pageOpen_ = false;
     resampler_.reset();
     ++pagesPrinted_;
@@ -186,6 +203,10 @@ void RasterJob::CompletePage() {
 
 bool RasterJob::EndPage() {
     if (failure_) return false;
+    if (Halted()) {
+        EndPageEarly();
+        return false;
+    }
     if (!pageOpen_) return true;
     if (linesReceived_ < page_.height) {
         Fail(FailureKind::Document, "the raster of page " + std::to_string(pagesPrinted_ + 1) + " ended after " +
@@ -204,12 +225,19 @@ void RasterJob::Fail(FailureKind kind, const std::string& message) {
 }
 
 void RasterJob::EndPageEarly() {
+    halted_ = true;
     if (pageOpen_ && job_ && !failure_) Guarded([&] { CompletePage(); });
 }
 
 bool RasterJob::Finish() {
     if (finished_) return !failure_;
-    if (pageOpen_ && !failure_) EndPage();
+    if (pageOpen_ && !failure_) {
+        if (Halted()) {
+            EndPageEarly();
+        } else {
+            EndPage();
+        }
+    }
     finished_ = true;
     if (job_) {
         Guarded([&] {

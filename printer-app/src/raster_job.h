@@ -8,7 +8,8 @@
 // job can still write (bad input: a raster that ends early, a reader that
 // fails), the open page is completed with white rows and ended, so that the
 // stream holds no unterminated page; when the module refused a call or the
-// device failed, nothing more is written.
+// device failed, nothing more is written. A cancelled job's page is ended
+// where its rows stop.
 //
 // One thread at a time.
 #pragma once
@@ -84,9 +85,16 @@ public:
     bool EndPage();
     // Ends an open page as EndPage does, then ends the stream.
     bool Finish();
-    // Ends the open page with white in place of the lines still to come,
-    // without a failure: a job cancelled mid-page.
+    // Ends the open page after the lines it took, without a failure: a job
+    // cancelled mid-page. The rest of the sheet stays blank.
     void EndPageEarly();
+
+    // Asked between rows (taken, resampled or white) once set: once it says
+    // true (a cancel, a shutdown) the open page is ended where its rows stop,
+    // as EndPageEarly ends it, and no more rows or pages are taken; the calls
+    // that would take them return false. Not a failure.
+    void SetStopCheck(std::function<bool()> stopped) { stopCheck_ = std::move(stopped); }
+    bool halted() const { return halted_; }
 
     // Called after every page the stream ends, on the caller's thread, also
     // for a page ended with white after a failure or a cancel. Must not throw.
@@ -111,6 +119,7 @@ private:
     void FeedPrinterRow(std::span<const std::uint8_t> row);
     void DrainResampler();
     void CompletePage();
+    bool Halted();
     template <typename Work>
     bool Guarded(Work&& work);
 
@@ -136,6 +145,8 @@ private:
 
     std::optional<JobFailure> failure_;
     std::function<void(const EndedPage&)> pageEnded_;
+    std::function<bool()> stopCheck_;
+    bool halted_ = false;
 };
 
 }  // namespace inkband::printer_app

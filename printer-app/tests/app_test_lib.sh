@@ -67,6 +67,11 @@ app_stop() {
     sleep 0.1
   done
   kill "$server_pid" 2>/dev/null || true
+  for i in $(seq 50); do
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$server_pid" 2>/dev/null || true  # a server hung in its locks ignores TERM
   wait "$server_pid" 2>/dev/null || true
   server_pid=""
 }

@@ -148,6 +148,13 @@ public:
     // and what the writer throws.
     std::size_t EndPage();
 
+    // Ends the page after the rows fed so far, fewer than `height` or all of
+    // them, and writes its last segments: a page cut short (a cancelled job)
+    // ends as cleanly as a whole one, and the printer leaves the rest of the
+    // sheet blank. Returns the page's bytes of the stream.
+    // Throws as EndPage does, but for the rows fed.
+    std::size_t CutPage();
+
     // Ends the job after its last page and closes the module's job; the
     // stream is then complete. The job closes whether or not Finish throws.
     // Throws HostError (kExitFailure) when a page is still open, the job

@@ -88,7 +88,21 @@ void PageRasterizer::FeedRow(const std::uint8_t* pixels, RowPixels kind) {
     if (batch.count < kBatchRows && !lastRow) return;
     Submit(batch);
     ++inFlight_;
-    while (inFlight_ > kBatchesInFlight || (lastRow && inFlight_ > 0)) {
+    SendBuiltBatches(lastRow ? 0 : kBatchesInFlight);
+}
+
+void PageRasterizer::SendRowsFed() {
+    if (pool_ == nullptr) return;  // every row was sent as it was fed
+    Batch& filling = *batches_[(oldest_ + inFlight_) % batches_.size()];
+    if (filling.count > 0) {
+        Submit(filling);
+        ++inFlight_;
+    }
+    SendBuiltBatches(0);
+}
+
+void PageRasterizer::SendBuiltBatches(std::size_t keepInFlight) {
+    while (inFlight_ > keepInFlight) {
         Batch& oldest = *batches_[oldest_];
         pool_->Wait(oldest.work);
         SendBatch(oldest);

@@ -41,6 +41,9 @@ public:
     // Takes the page's next row, `width` pixels, read during the call only. Throws what the sender throws and,
     // with a pool, what building the rows threw.
     void FeedRow(const std::uint8_t* pixels, RowPixels kind);
+    // Builds and sends every row fed and not sent yet (with a pool, those of
+    // a page cut short); the page's rows are then all sent, as after its last.
+    void SendRowsFed();
 
 private:
     struct Batch;
@@ -50,6 +53,9 @@ private:
     void BuildPlaneRows(std::size_t plane, Batch& batch);
     void Submit(Batch& batch);
     void SendBatch(Batch& batch);
+    // Waits for the oldest batches in flight and sends them until
+    // `keepInFlight` are left.
+    void SendBuiltBatches(std::size_t keepInFlight);
 
     const ModeDescription& mode_;
     const Separator& separator_;

@@ -141,6 +141,19 @@ struct PrintJob::Impl {
             OutOfOrder("EndPage after " + std::to_string(row) + " of the " + std::to_string(pageHeight) + " rows of " +
                        PageName());
         }
+        return EndOpenPage();
+    }
+
+    std::size_t CutPage() {
+        Require(Stage::InPage, "CutPage");
+        stage = Stage::Failed;  // until the rows fed are sent
+        rasterizer->SendRowsFed();
+        return EndOpenPage();
+    }
+
+    // The page's last list: the module ends the page wherever its rows
+    // stop, as it ends every page after its last band.
+    std::size_t EndOpenPage() {
         stage = Stage::Failed;  // until the page's last list is sent and completed
         pageBytes += module.EndPage(PageName(), sink);
         rasterizer.reset();
@@ -192,6 +205,7 @@ void PrintJob::BeginPage(int width, int height) { impl_->BeginPage(width, height
 void PrintJob::FeedRgbRow(std::span<const std::uint8_t> rgb) { impl_->FeedRgbRow(rgb); }
 void PrintJob::FeedGreyRow(std::span<const std::uint8_t> grey) { impl_->FeedGreyRow(grey); }
 std::size_t PrintJob::EndPage() { return impl_->EndPage(); }
+std::size_t PrintJob::CutPage() { return impl_->CutPage(); }
 void PrintJob::Finish() { impl_->Finish(); }
 
 }  // namespace inkband::host
