@@ -6,9 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "job_gate.h"
+#include "job_recovery.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -64,10 +66,14 @@ bool JobStopped(pappl_job_t* job) {
 
 bool EndStoppedJob(pappl_job_t* job, bool started) {
     if (!papplJobIsCanceled(job)) {
-        const char* message = started ? "the server shut down during the job" : "the server shut down before the job printed";
-        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", message);
+        // Saved as aborted, the job is pending again at the next start when
+        // its document could be kept (job_recovery.h).
+        const bool again = KeepDocumentForRestart(job);
+        std::string message = started ? "the server shut down during the job" : "the server shut down before the job printed";
+        if (again) message += "; it prints when the server starts again";
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", message.c_str());
         papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
-        papplJobSetMessage(job, "%s", message);
+        papplJobSetMessage(job, "%s", message.c_str());
     }
     return false;
 }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "job_recovery.h"
+
 namespace inkband::printer_app {
 namespace {
 
@@ -240,9 +242,7 @@ bool JobOutput::WriteFd(const std::uint8_t* data, std::size_t length) {
         if (!papplSystemIsRunning(papplPrinterGetSystem(papplJobGetPrinter(job_)))) {
             // PAPPL removes an ended job's document; a second name keeps it
             // for the next start, which prints the job again.
-            if (const char* document = papplJobGetFilename(job_)) {
-                link(document, (std::string(document) + kKeptSuffix).c_str());
-            }
+            KeepDocumentForRestart(job_);
             return Fail("the server shut down while the printer took no data");
         }
         if (Clock::now() - lastProgress >= timeout) {

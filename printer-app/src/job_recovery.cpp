@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cerrno>
 #include <dirent.h>
+#include <map>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -84,6 +87,33 @@ bool HasSavedOptions(const std::string& spool, int printerId, int jobId) {
     return found;
 }
 
+// The documents kept for jobs a shutdown stopped, by (printer, job), from
+// the spooled names SPOOL/pPPPPPjJJJJJJJJJ-NAME.EXT + kKeptSuffix.
+std::map<std::pair<int, int>, std::string> KeptDocuments(const std::string& spool) {
+    std::map<std::pair<int, int>, std::string> kept;
+    DIR* folder = opendir(spool.c_str());
+    if (folder == nullptr) return kept;
+    const std::size_t suffixLength = std::strlen(kKeptSuffix);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        int printerId = 0;
+        int jobId = 0;
+        if (name.size() <= suffixLength || name.compare(name.size() - suffixLength, suffixLength, kKeptSuffix) != 0 ||
+            std::sscanf(name.c_str(), "p%5dj%9d-", &printerId, &jobId) != 2) {
+            continue;
+        }
+        const std::string original = spool + "/" + name.substr(0, name.size() - suffixLength);
+        if (original.size() > 4 && original.compare(original.size() - 4, 4, ".ipp") == 0) {
+            // The job's options go back under their own name, for PAPPL to load.
+            if (!IsFile(original.c_str())) std::rename((spool + "/" + name).c_str(), original.c_str());
+        } else {
+            kept[{printerId, jobId}] = original;
+        }
+    }
+    closedir(folder);
+    return kept;
+}
+
 void RemoveFilesEndingIn(const std::string& folder, const char* suffix) {
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) return;
@@ -150,6 +180,25 @@ bool WakeSystem(pappl_system_t* system, void* data) {
 
 }  // namespace
 
+bool KeepDocumentForRestart(pappl_job_t* job) {
+    const char* document = papplJobGetFilename(job);
+    if (!IsFile(document)) return false;
+    // PAPPL names the job's options file as its document, with .ipp for the
+    // extension, and removes it once the job has ended; the job is loaded
+    // pending only with it. It is there once PAPPL has saved its state since
+    // the job came (the system's loop wakes every second, RecoverJobs).
+    const std::string path = document;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string options = path.substr(0, dot) + ".ipp";
+    if (!IsFile(options.c_str())) return false;
+    const auto keep = [](const std::string& file) {
+        return link(file.c_str(), (file + kKeptSuffix).c_str()) == 0 || errno == EEXIST;
+    };
+    return keep(options) && keep(path);
+}
+
 std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const std::string& spoolDirectory) {
     std::vector<InterruptedJob> interrupted;
     std::ifstream in(stateFile);
@@ -157,6 +206,7 @@ std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const
     std::ostringstream rewritten;
     std::string line;
     int printerId = 0;
+    const std::map<std::pair<int, int>, std::string> kept = KeptDocuments(spoolDirectory);
     while (std::getline(in, line)) {
         if (line.rfind("<Printer ", 0) == 0) {
             const std::size_t end = line.rfind('>');
@@ -164,6 +214,12 @@ std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const
             printerId = printer.Number("id");
         } else if (line.rfind("Job ", 0) == 0) {
             Options job(line.substr(4));
+            const auto stopped = kept.find({printerId, job.Number("id")});
+            if (job.Number("state") == kAborted && stopped != kept.end() && !job.Get("filename")) {
+                // Stopped by the shutdown: its kept document is put back.
+                job.Set("filename", stopped->second);
+                job.Set("state", std::to_string(kProcessing));
+            }
             if (job.Number("state") == kProcessing && job.Number("id") > 0) {
                 InterruptedJob entry{printerId, job.Number("id"), job.Get("name") != nullptr ? job.Get("name") : "",
                                      false};
@@ -172,7 +228,9 @@ std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const
                 if (entry.printsAgain) {
                     job.Set("state", std::to_string(kPending));
                     job.Remove("processing");
+                    job.Remove("completed");
                     job.Remove("imcompleted");
+                    job.Set("state_reasons", "0");
                 } else {
                     job.Set("state", std::to_string(kAborted));
                     job.Set("state_reasons", std::to_string(job.Number("state_reasons") | PAPPL_JREASON_ABORTED_BY_SYSTEM));

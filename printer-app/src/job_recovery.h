@@ -27,7 +27,15 @@ struct InterruptedJob {
     bool printsAgain = false;  // pending again; aborted otherwise
 };
 
-// Rewrites the state file's jobs left processing, as above; the rest of the
+// A job the server's shutdown stops prints again at the next start: a second
+// name keeps its spooled document (PAPPL removes the document of a job that
+// ended), and RecoverStateFile makes the job, saved as aborted, pending again
+// with it. True when the job has a document to keep (a raster PAPPL streams
+// from the client has none).
+bool KeepDocumentForRestart(pappl_job_t* job);
+
+// Rewrites the state file's jobs left processing, as above, and the jobs a
+// shutdown stopped whose documents were kept; the rest of the
 // file is kept as it is. Returns them (none when the file is missing).
 std::vector<InterruptedJob> RecoverStateFile(const std::string& stateFile, const std::string& spoolDirectory);
 

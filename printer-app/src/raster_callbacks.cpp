@@ -12,6 +12,7 @@
 #include "job_admission.h"
 #include "job_mode.h"
 #include "job_output.h"
+#include "job_recovery.h"
 #include "job_options.h"
 #include "modes/print_mode.h"
 #include "print/raster_page_check.h"
@@ -167,14 +168,19 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_devic
     if (!context) return false;
     papplJobSetData(job, nullptr);
     const bool finished = context->raster.Finish();
-    // What a reader can take is kept, also after bad input or a cancel.
-    const bool kept = context->raster.streamEnded() ? context->output->Commit() : (context->output->Discard(), false);
+    // A job the shutdown stopped prints again at the next start when its
+    // document is kept: the stream it was cut to is not kept. What a reader
+    // can take is kept otherwise, also after bad input or a cancel.
+    const bool printsAgain =
+        context->raster.halted() && !papplJobIsCanceled(job) && KeepDocumentForRestart(job);
+    const bool kept = context->raster.streamEnded() && !printsAgain ? context->output->Commit()
+                                                                    : (context->output->Discard(), false);
     if (const std::optional<JobFailure>& failure = context->raster.failure()) {
         ReportFailure(job, failure->kind, failure->message);
         return false;
     }
     if (context->raster.halted()) return EndStoppedJob(job, true);
-    if (!kept) {
+    if (!kept && !printsAgain) {
         ReportFailure(job, FailureKind::Output, context->output->error());
         return false;
     }

@@ -4,7 +4,8 @@
 # job." each in the log), every stream valid with the job's pages, and the
 # server alive. Then a job completing a long page with white is cancelled,
 # and the server is shut down with jobs queued: both take effect within
-# seconds and leave no stream that does not decode.
+# seconds and leave no stream that does not decode, and the documents the
+# shutdown stopped or left waiting print after a restart.
 # PAPPL's scheduler may still start a job twice: it logs "Starting print
 # job." before the app's callbacks run, which park the second start and log
 # that; the job is then finished once.
@@ -188,5 +189,15 @@ for stream in "$out"/p1/shut-*.prn; do
     fail "$(basename "$stream") after the shutdown: $("$inkband" inspect "$stream" 2>&1 | head -1)"; fi
 done
 if [ -s "$out/p1/shut-tall.prn" ]; then pass; else fail "the raster printing at the shutdown wrote nothing"; fi
+
+# The documents the shutdown stopped, or that waited, print after a restart
+# on the same state with no new job: each once and whole.
+app_start
+for i in $(seq 6); do
+  id=$("$app" jobs -d p1 | awk -v n="shut-$i" '$NF == n { print $1 }' | head -1)
+  state=$([ -n "$id" ] && wait_job p1 "$id" || echo missing)
+  if [ "$state" = completed ] && valid_stream "$out/p1/shut-$i.prn" 2; then pass; else
+    fail "shut-$i after the restart: $state"; [ -n "$id" ] && job_report p1 "$id" | sed 's/^/  /'; fi
+done
 
 finish
