@@ -171,7 +171,7 @@ if [ "$(wait_job p1 "$id")" = completed ] && valid_stream "$out/p1/after-cancel.
 # server ends within seconds, and every stream it wrote decodes. (A raster
 # would keep PAPPL reading its missing rows first, a loop of its own.)
 write_pdf "$work/long.pdf" 12
-id=$(submit p1 "$work/long.pdf" shut-long -o print-quality=high)
+id_long=$(submit p1 "$work/long.pdf" shut-long -o print-quality=high)
 for i in $(seq $((600 * slower))); do
   [ -s "$out/p1/shut-long.prn" ] && break
   sleep 0.05
@@ -200,7 +200,10 @@ for stream in "$out"/p1/shut-*.prn; do
   if "$inkband" inspect "$stream" >/dev/null 2>&1; then pass; else
     fail "$(basename "$stream") after the shutdown: $("$inkband" inspect "$stream" 2>&1 | head -1)"; fi
 done
-if [ -s "$out/p1/shut-long.prn" ]; then pass; else fail "the document printing at the shutdown wrote nothing"; fi
+# The document printing at the shutdown leaves no cut stream: it prints
+# again, whole, at the next start.
+if [ ! -e "$out/p1/shut-long.prn" ] && [ -z "$(ls -A "$out/p1" | grep inkband-partial)" ]; then pass; else
+  fail "the document printing at the shutdown left output: $(ls "$out/p1" | grep shut-long)"; fi
 
 # The documents the shutdown stopped, or that waited, print after a restart
 # on the same state with no new job: each once and whole.
@@ -211,5 +214,10 @@ for i in $(seq 6); do
   if [ "$state" = completed ] && valid_stream "$out/p1/shut-$i.prn" 2; then pass; else
     fail "shut-$i after the restart: $state"; [ -n "$id" ] && job_report p1 "$id" | sed 's/^/  /'; fi
 done
+# PAPPL starts the newest first: the long one is queued again, behind them.
+state=$(job_state p1 "$id_long")
+if [ "$state" = pending ] || [ "$state" = processing ]; then pass; else
+  fail "the document the shutdown stopped is not queued again: $state"; job_report p1 "$id_long" | sed 's/^/  /'; fi
+"$app" cancel -d p1 -j "$id_long" >/dev/null 2>&1 || true
 
 finish
