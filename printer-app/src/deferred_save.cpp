@@ -1,6 +1,8 @@
 #include "deferred_save.h"
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "raster_arrivals.h"
 
@@ -14,7 +16,11 @@ constexpr std::size_t kMaxSubscriptions = 100;
 // Outlive the system: PAPPL's callbacks get their addresses.
 std::string gStateFile;
 RasterArrivals gArrivals;
-bool gPutOff = false;  // touched by the main loop only
+// Since when the save is put off (touched by the main loop only). Rasters
+// refused one after another keep a record unresolved; the save waits for
+// them no longer than this, then takes its chance as PAPPL's own would.
+std::optional<RasterArrivals::Clock::time_point> gPutOffSince;
+constexpr auto kLongestPutOff = std::chrono::seconds(120);
 
 bool StreamedRaster(const char* format) {
     return format != nullptr && (std::strcmp(format, "image/pwg-raster") == 0 || std::strcmp(format, "image/urf") == 0);
@@ -64,18 +70,21 @@ void LookUp(pappl_system_t* system, int printerId, std::map<int, JobSeen>& jobs)
 // PAPPL's main loop calls this, holding no lock, at its next wake after a
 // change. While a raster may still be refused busy the save is put off: the
 // setting changed again makes the loop call back at its next wake (a second
-// at most, KeepAwake), until the refusals are over or their bound is reached.
+// at most, KeepAwake), until the refusals are over or kLongestPutOff passed.
 // Once the loop has stopped, the last call saves whatever is pending.
 bool SaveState(pappl_system_t* system, void* path) {
-    gArrivals.Resolve(RasterArrivals::Clock::now(),
-                      [system](int printer, std::map<int, JobSeen>& jobs) { LookUp(system, printer, jobs); });
-    if (gArrivals.Unresolved() && papplSystemIsRunning(system)) {
-        if (!gPutOff) papplLog(system, PAPPL_LOGLEVEL_DEBUG, "Saving the state later: a raster may be refused busy.");
-        gPutOff = true;
+    const auto now = RasterArrivals::Clock::now();
+    gArrivals.Resolve(now, [system](int printer, std::map<int, JobSeen>& jobs) { LookUp(system, printer, jobs); });
+    if (gArrivals.Unresolved() && papplSystemIsRunning(system) &&
+        (!gPutOffSince || now - *gPutOffSince < kLongestPutOff)) {
+        if (!gPutOffSince) {
+            papplLog(system, PAPPL_LOGLEVEL_DEBUG, "Saving the state later: a raster may be refused busy.");
+            gPutOffSince = now;
+        }
         papplSystemSetMaxSubscriptions(system, kMaxSubscriptions);
         return true;
     }
-    gPutOff = false;
+    gPutOffSince.reset();
     return papplSystemSaveState(system, static_cast<const char*>(path));
 }
 

@@ -65,7 +65,7 @@ fi
 pass
 wait "${pids[@]}" 2>/dev/null || true
 if ! compgen -G "$work/odd-*" >/dev/null; then pass; else fail "answers neither ok nor busy:"; cat "$work"/odd-* | head -20; fi
-taken=$(cat "$work"/taken-* 2>/dev/null | sort -un)
+taken=$(cat "$work"/taken-* 2>/dev/null | sort -un || true)
 echo "rasters taken: $(wc -w <<<"$taken"), answered busy: $(cat "$work"/busy-* 2>/dev/null | wc -l)"
 "$app" cancel -d p1 -j "$long" >/dev/null 2>&1 || true
 # The jobs' states, from one listing a tenth of a second until none is
