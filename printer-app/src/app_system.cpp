@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app_strings.h"
+#include "deferred_save.h"
 #include "inkband/version.h"
 #include "document_filter.h"
 #include "job_output.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr const char* kAppName = "inkband-printer-app";
 
-// Outlives the system: PAPPL's save callback gets its address.
-std::string gStateFile;
 
 const char* Option(const char* name, int count, cups_option_t* options) {
     return cupsGetOption(name, count, options);
@@ -114,10 +113,6 @@ std::string DefaultLocation(const char* rootPath, const char* userSuffix) {
     return base + "/" + kAppName + userSuffix;
 }
 
-bool SaveState(pappl_system_t* system, void* path) {
-    return papplSystemSaveState(system, static_cast<const char*>(path));
-}
-
 bool EnsureDirectory(const std::string& path) {
     if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
     std::fprintf(stderr, "%s: cannot create the spool directory '%s': %s\n", kAppName, path.c_str(),
@@ -163,7 +158,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     const char* logOption = Option("log-file", num_options, options);
     const std::string logFile = logOption != nullptr ? logOption : spool + "/" + kAppName + ".log";
     const char* stateOption = Option("state-file", num_options, options);
-    gStateFile = stateOption != nullptr ? stateOption : DefaultLocation("/var/lib/inkband-printer-app.state", ".state");
+    const std::string stateFile = stateOption != nullptr ? stateOption : DefaultLocation("/var/lib/inkband-printer-app.state", ".state");
 
     pappl_system_t* system =
         papplSystemCreate(ServerOptions(Option("server-options", num_options, options)), "inkband printer app", port,
@@ -204,12 +199,12 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
                                  DriverCallback, nullptr);
 
-    const std::vector<InterruptedJob> interrupted = RecoverStateFile(gStateFile, spool);
-    if (!papplSystemLoadState(system, gStateFile.c_str())) {
+    const std::vector<InterruptedJob> interrupted = RecoverStateFile(stateFile, spool);
+    if (!papplSystemLoadState(system, stateFile.c_str())) {
         papplSystemSetDNSSDName(system, "inkband printer app");
     }
     RecoverJobs(system, interrupted);
-    papplSystemSetSaveCallback(system, SaveState, gStateFile.data());
+    StartStateSaving(system, stateFile);
     return system;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "deferred_save.h"
 #include "job_output.h"
 
 namespace inkband::printer_app {
@@ -171,7 +172,9 @@ void LookAtQueue(pappl_printer_t* printer, void* /*data*/) {
 
 bool WakeSystem(pappl_system_t* system, void* data) {
     bool& queuesSeen = *static_cast<bool*>(data);
-    if (!queuesSeen) {
+    // Not while a streamed raster may be refused busy (raster_arrivals.h):
+    // the walk takes printers' locks under the system's.
+    if (!queuesSeen && !RasterRefusalPossible()) {
         queuesSeen = true;
         papplSystemIteratePrinters(system, LookAtQueue, nullptr);
     }

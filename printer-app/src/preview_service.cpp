@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "deferred_save.h"
 #include "preview_worker.h"
 #include "size_option.h"
 
@@ -48,7 +49,11 @@ bool PreviewTimer(pappl_system_t* system, void* /*data*/) {
     for (const PreviewMessage& message : previews->worker->TakeMessages()) {
         papplLog(system, message.problem ? PAPPL_LOGLEVEL_WARN : PAPPL_LOGLEVEL_INFO, "Preview: %s", message.text.c_str());
     }
-    if (++previews->ticks % kSweepSeconds == 0) {
+    // The walk takes each printer's lock under the system's read lock, which
+    // timers run with: not while a streamed raster may be refused busy
+    // (raster_arrivals.h); it is made up for at the first tick after.
+    if (++previews->ticks >= kSweepSeconds && !RasterRefusalPossible()) {
+        previews->ticks = 0;
         previews->store->Sweep(
             std::filesystem::file_time_type::clock::now(), [system](int printer) { return PrinterKnown(system, printer); },
             [system](int printer, int job) { return JobKnown(system, printer, job); });

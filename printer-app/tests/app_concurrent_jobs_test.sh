@@ -173,7 +173,8 @@ if [ "$(wait_job p1 "$id")" = completed ] && valid_stream "$out/p1/after-cancel.
 write_pdf "$work/long.pdf" 12
 id_long=$(submit p1 "$work/long.pdf" shut-long -o print-quality=high)
 for i in $(seq $((600 * slower))); do
-  [ -s "$out/p1/shut-long.prn" ] && break
+  partial=$(compgen -G "$out/p1/.shut-long.prn-*.inkband-partial" || true)
+  [ -n "$partial" ] && [ -s "$partial" ] && break
   sleep 0.05
 done
 senders=()
