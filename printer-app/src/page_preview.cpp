@@ -63,7 +63,8 @@ private:
 
 }  // namespace
 
-PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide, int stripPixels) {
+PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide, int stripPixels,
+                          const std::atomic<bool>* stop) {
     const decode::StreamDecodeResult decoded = decode::DecodeStream(page.stream);
     if (!decoded.ok()) throw host::HostError(host::kExitBadStream, host::FormatFault(*decoded.fault));
     if (decoded.pages.size() != 1) {
@@ -84,7 +85,12 @@ PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int 
     ink.previewWidth = (page.width + factor - 1) / factor;
     ink.previewHeight = (page.height + factor - 1) / factor;
     host::WritePngRows(pngPath, ink.previewWidth, ink.previewHeight, 3,
-                       [&renderer](int y, std::uint8_t* row) { renderer.Row(y, row); });
+                       [&renderer, stop](int y, std::uint8_t* row) {
+                           if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                               throw host::HostError(host::kExitBadStream, "the server stopped before the preview was done");
+                           }
+                           renderer.Row(y, row);
+                       });
     ink.coverage = renderer.Coverage();
     return ink;
 }

@@ -5,6 +5,7 @@
 // is at most `longestSide` pixels; the figures are of the full page.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "inspect/plane_reconstruction.h"
@@ -20,8 +21,9 @@ inline constexpr int kPreviewLongestSide = 1000;
 // planes are rebuilt about `stripPixels` pixels a plane at a time (rounded
 // to whole blocks of the scale). Throws host::HostError: a stream that is
 // not exactly one valid page, ink the mode does not have, a file that
-// cannot be written.
+// cannot be written. Once `stop` is set (the server stopping), the rows
+// stop and host::HostError is thrown.
 PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide = kPreviewLongestSide,
-                          int stripPixels = host::kStripPixels);
+                          int stripPixels = host::kStripPixels, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace inkband::printer_app

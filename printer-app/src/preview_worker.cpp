@@ -36,6 +36,7 @@ std::vector<PreviewMessage> PreviewWorker::TakeMessages() {
 }
 
 void PreviewWorker::Stop() {
+    stopping_ = true;
     queue_.Close();
     if (thread_.joinable()) thread_.join();
 }
@@ -67,7 +68,8 @@ void PreviewWorker::Render(const SentPage& page) {
         store_.Record(page.printer, page.job, MissingPage{page.page, *page.missing});
         return;
     }
-    const PageInk ink = RenderPagePreview(page, store_.PreparePage(page.printer, page.job, page.page).string());
+    const PageInk ink = RenderPagePreview(page, store_.PreparePage(page.printer, page.job, page.page).string(),
+                                         kPreviewLongestSide, host::kStripPixels, &stopping_);
     store_.Record(page.printer, page.job, ink);
     Note(false, PageName(page) + ": preview of " + std::to_string(ink.previewWidth) + " x " +
                     std::to_string(ink.previewHeight) + " pixels");

@@ -4,6 +4,7 @@
 // record and in a message for the server's log, and printing goes on.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,8 +34,8 @@ public:
     // What happened since the last call, for the server's log.
     std::vector<PreviewMessage> TakeMessages();
 
-    // Drops the pages still waiting and ends the thread once the page being
-    // rendered is done.
+    // Drops the pages still waiting and ends the thread; the page being
+    // rendered stops at its next row.
     void Stop();
 
 private:
@@ -46,6 +47,7 @@ private:
     PreviewQueue queue_;
     std::mutex messagesMutex_;
     std::vector<PreviewMessage> messages_;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
 

@@ -122,11 +122,13 @@ burst() {
   return 0
 }
 
-burst first p1:16
-burst second p1:16
-# Streamed rasters refused busy on two printers at once have hung PAPPL
-# 1.3.1 itself (a client thread in its busy path holding the printer's lock
-# and waiting for the job's): across two printers, spooled documents only.
+# Spooled documents only: a streamed raster refused busy takes PAPPL 1.3.1's
+# printer and system locks in the opposite order to its other requests (a
+# Get-Printer-Attributes, its state saves), which can hang PAPPL itself
+# (docs/printer-app.md); app_busy_rasters_test.sh covers what the app does
+# about it.
+kinds="png jpeg pdf" burst first p1:16
+kinds="png jpeg pdf" burst second p1:16
 kinds="png jpeg pdf" burst both p1:8 p2:8
 
 # A raster page of the largest size the printer takes, at 1200 dpi, that
