@@ -81,7 +81,7 @@ send() {
 
 # burst NAME PRINTER:COUNT...: sends every job at once, then checks each.
 burst() {
-  local label="$1" spec printer count i kind name
+  local label="$1" target printer count i kind name
   shift
   rm -rf "$work/ids"; mkdir -p "$work/ids"
   # Each printer numbers its own jobs: the burst's starts are counted in
@@ -89,8 +89,8 @@ burst() {
   local logged
   logged=$(wc -l <"$work/log")
   local kinds=(${kinds:-png jpeg pdf png jpeg pdf pwg png}) senders=()
-  for spec in "$@"; do
-    IFS=: read -r printer count <<<"$spec"
+  for target in "$@"; do
+    IFS=: read -r printer count <<<"$target"
     for i in $(seq "$count"); do
       kind=${kinds[$(((i - 1) % ${#kinds[@]}))]}
       send "$printer" "$kind" "$label-$printer-$i" &
