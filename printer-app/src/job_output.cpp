@@ -239,7 +239,7 @@ bool JobOutput::WriteFd(const std::uint8_t* data, std::size_t length) {
             return Fail(std::string("the device could not be written: ") + std::strerror(errno));
         }
         if (papplJobIsCanceled(job_)) return Fail("the job was cancelled while the printer took no data");
-        if (!papplSystemIsRunning(papplPrinterGetSystem(papplJobGetPrinter(job_)))) {
+        if (papplSystemIsShutdown(papplPrinterGetSystem(papplJobGetPrinter(job_)))) {
             // PAPPL removes an ended job's document; a second name keeps it
             // for the next start, which prints the job again.
             KeepDocumentForRestart(job_);
