@@ -15,7 +15,8 @@
 #   scripts/load-test.sh [JOBS [CLIENTS]]   (also reached as ./run load-test; 400 jobs, 8 clients)
 # Environment: INKBAND_LOAD_PORT (18690), INKBAND_LOAD_WAIT (seconds a
 # round's jobs may take to end once submitted; 120 + 3 per job by default),
-# INKBAND_LOAD_KINDS (the documents sent, in turn: "png jpeg pdf a4 pwg").
+# INKBAND_LOAD_KINDS (the documents sent, in turn: "png jpeg pdf a4" unless given; add "pwg" for
+# streamed rasters, which PAPPL 1.3.1 refuses busy on a path that can hang its locks, docs/printer-app.md).
 # The server's log is kept in build-load/load-test-server.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,7 +71,7 @@ mkdir -p "$docs" "$out/p1" "$out/p2"
 write_pdf "$docs/document.pdf" 4
 kinds=()
 for kind in png:sample.png:1 jpeg:photo.jpg:1 pdf:document.pdf:4 a4:a4-photo.jpg:1 pwg:page.pwg:1; do
-  [[ " ${INKBAND_LOAD_KINDS:-png jpeg pdf a4 pwg} " == *" ${kind%%:*} "* ]] && kinds+=("$kind")
+  [[ " ${INKBAND_LOAD_KINDS:-png jpeg pdf a4} " == *" ${kind%%:*} "* ]] && kinds+=("$kind")
 done
 [ "${#kinds[@]}" -gt 0 ] || { echo "load-test.sh: INKBAND_LOAD_KINDS names none of png jpeg pdf a4 pwg" >&2; exit 2; }
 
