@@ -75,8 +75,8 @@ void LookUp(pappl_system_t* system, int printerId, std::map<int, JobSeen>& jobs)
 bool SaveState(pappl_system_t* system, void* path) {
     const auto now = RasterArrivals::Clock::now();
     gArrivals.Resolve(now, [system](int printer, std::map<int, JobSeen>& jobs) { LookUp(system, printer, jobs); });
-    if (gArrivals.Unresolved() && papplSystemIsRunning(system) &&
-        (!gPutOffSince || now - *gPutOffSince < kLongestPutOff)) {
+    const bool force = !papplSystemIsRunning(system) || (gPutOffSince && now - *gPutOffSince >= kLongestPutOff);
+    if (!gArrivals.BeginWalk(force)) {
         if (!gPutOffSince) {
             papplLog(system, PAPPL_LOGLEVEL_DEBUG, "Saving the state later: a raster may be refused busy.");
             gPutOffSince = now;
@@ -85,7 +85,9 @@ bool SaveState(pappl_system_t* system, void* path) {
         return true;
     }
     gPutOffSince.reset();
-    return papplSystemSaveState(system, static_cast<const char*>(path));
+    const bool saved = papplSystemSaveState(system, static_cast<const char*>(path));
+    gArrivals.EndWalk();
+    return saved;
 }
 
 // Runs on the main loop with the system's read lock held; takes nothing.
@@ -100,6 +102,9 @@ void StartStateSaving(pappl_system_t* system, const std::string& stateFile) {
     papplSystemSetSaveCallback(system, SaveState, gStateFile.data());
 }
 
-bool RasterRefusalPossible() { return gArrivals.Unresolved(); }
+PrinterWalk::PrinterWalk() : began_(gArrivals.BeginWalk()) {}
+PrinterWalk::~PrinterWalk() {
+    if (began_) gArrivals.EndWalk();
+}
 
 }  // namespace inkband::printer_app

@@ -13,8 +13,20 @@ namespace inkband::printer_app {
 // main loop waking while a save is put off.
 void StartStateSaving(pappl_system_t* system, const std::string& stateFile);
 
-// Whether a streamed raster may be refused busy at this moment: timers that
-// walk printers or jobs wait while it is so. Takes no lock of PAPPL's.
-bool RasterRefusalPossible();
+// For timers that walk printers or jobs: a walk may go on (true) when no
+// streamed raster may be refused busy at this moment, and then rasters
+// created until it ends wait for its end; false, the walk is to wait. Takes
+// no lock of PAPPL's.
+class PrinterWalk {
+public:
+    PrinterWalk();
+    ~PrinterWalk();
+    PrinterWalk(const PrinterWalk&) = delete;
+    PrinterWalk& operator=(const PrinterWalk&) = delete;
+    explicit operator bool() const { return began_; }
+
+private:
+    bool began_;
+};
 
 }  // namespace inkband::printer_app

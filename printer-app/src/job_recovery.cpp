@@ -174,7 +174,8 @@ bool WakeSystem(pappl_system_t* system, void* data) {
     bool& queuesSeen = *static_cast<bool*>(data);
     // Not while a streamed raster may be refused busy (raster_arrivals.h):
     // the walk takes printers' locks under the system's.
-    if (!queuesSeen && !RasterRefusalPossible()) {
+    if (queuesSeen) return true;
+    if (const PrinterWalk walk; walk) {
         queuesSeen = true;
         papplSystemIteratePrinters(system, LookAtQueue, nullptr);
     }

@@ -52,11 +52,14 @@ bool PreviewTimer(pappl_system_t* system, void* /*data*/) {
     // The walk takes each printer's lock under the system's read lock, which
     // timers run with: not while a streamed raster may be refused busy
     // (raster_arrivals.h); it is made up for at the first tick after.
-    if (++previews->ticks >= kSweepSeconds && !RasterRefusalPossible()) {
-        previews->ticks = 0;
-        previews->store->Sweep(
-            std::filesystem::file_time_type::clock::now(), [system](int printer) { return PrinterKnown(system, printer); },
-            [system](int printer, int job) { return JobKnown(system, printer, job); });
+    if (++previews->ticks >= kSweepSeconds) {
+        if (const PrinterWalk walk; walk) {
+            previews->ticks = 0;
+            previews->store->Sweep(
+                std::filesystem::file_time_type::clock::now(),
+                [system](int printer) { return PrinterKnown(system, printer); },
+                [system](int printer, int job) { return JobKnown(system, printer, job); });
+        }
     }
     return true;
 }

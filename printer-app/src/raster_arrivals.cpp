@@ -5,8 +5,24 @@
 namespace inkband::printer_app {
 
 void RasterArrivals::Arrived(int printer, int job, Clock::time_point now) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    walkEnded_.wait_for(lock, timing_.walkWait, [this] { return !walking_; });
     arrivals_.push_back(Arrival{printer, job, now, false, {}});
+}
+
+bool RasterArrivals::BeginWalk(bool force) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!force && !arrivals_.empty()) return false;
+    walking_ = true;
+    return true;
+}
+
+void RasterArrivals::EndWalk() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        walking_ = false;
+    }
+    walkEnded_.notify_all();
 }
 
 bool RasterArrivals::Unresolved() const {

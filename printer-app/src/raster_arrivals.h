@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,14 +38,27 @@ public:
         Clock::duration settle = std::chrono::seconds(2);
         // No record holds the others up longer than this, whatever its job.
         Clock::duration bound = std::chrono::seconds(120);
+        // How long a raster's creation waits for a walk to end at most.
+        Clock::duration walkWait = std::chrono::seconds(10);
     };
 
     RasterArrivals() = default;
     explicit RasterArrivals(Timing timing) : timing_(timing) {}
 
     // A raster job was created. Takes only this record's mutex: PAPPL calls
-    // its event callback with its own locks held.
+    // its event callback with its own locks held (the system's read lock
+    // only, for a job's creation). While a walk is under way (BeginWalk) it
+    // waits for the walk's end, at most `timing.walkWait`: a raster created
+    // during a save must not reach PAPPL's busy refusal before the save has
+    // let the printers' locks go.
     void Arrived(int printer, int job, Clock::time_point now);
+
+    // A save of the state, or another walk of the printers, may start: no
+    // recorded arrival is unresolved (or `force`, once a put-off save has
+    // waited long enough). Then rasters created until EndWalk wait in
+    // Arrived. False: the walk is to wait.
+    bool BeginWalk(bool force = false);
+    void EndWalk();
 
     // Whether a recorded arrival is not resolved yet (as of the last Resolve).
     // Takes only this record's mutex.
@@ -69,6 +83,8 @@ private:
 
     Timing timing_;
     mutable std::mutex mutex_;
+    std::condition_variable walkEnded_;
+    bool walking_ = false;
     std::vector<Arrival> arrivals_;
 };
 

@@ -3,8 +3,10 @@
 // nothing waits beyond the bound.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "raster_arrivals.h"
 
@@ -87,6 +89,34 @@ TEST(RasterArrivals, AnArrivalDuringALookUpWaitsForTheNextOne) {
     EXPECT_TRUE(arrivals.Unresolved());  // job 9, not looked up yet
     arrivals.Resolve(start, AllSeenAs(JobSeen::Completed));
     EXPECT_FALSE(arrivals.Unresolved());
+}
+
+// A walk (a save of the state) may begin only with nothing unresolved, unless
+// forced; a raster created while it goes on is recorded only once it ended,
+// so it cannot reach the busy refusal while the walk holds printers' locks.
+TEST(RasterArrivals, AWalkBeginsWithNothingUnresolvedAndHoldsNewArrivalsUntilItEnds) {
+    RasterArrivals arrivals;
+    const Clock::time_point start = Clock::now();
+    arrivals.Arrived(1, 7, start);
+    EXPECT_FALSE(arrivals.BeginWalk());
+    ASSERT_TRUE(arrivals.BeginWalk(/*force=*/true));
+    arrivals.EndWalk();
+    arrivals.Resolve(start, [](int, std::map<int, JobSeen>& jobs) { jobs[7] = JobSeen::Processing; });
+    ASSERT_FALSE(arrivals.Unresolved());
+
+    ASSERT_TRUE(arrivals.BeginWalk());
+    std::atomic<bool> recorded{false};
+    std::thread creation([&] {
+        arrivals.Arrived(1, 8, Clock::now());
+        recorded = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(recorded.load());
+    EXPECT_FALSE(arrivals.Unresolved());
+    arrivals.EndWalk();
+    creation.join();
+    EXPECT_TRUE(recorded.load());
+    EXPECT_TRUE(arrivals.Unresolved());
 }
 
 }  // namespace
