@@ -13,7 +13,9 @@ peer_port="$4"
 timeout=4
 
 # The peer: takes every connection and never reads (a small receive buffer
-# makes it stall soon); it ends by itself after two minutes at most.
+# makes it stall soon); it ends by itself after ten minutes at most (the
+# test ends it before: under the sanitizers on a busy machine the steps
+# before the socket's take two minutes and more).
 python3 - "$peer_port" <<'PY' &
 import socket, sys, time
 server = socket.socket()
@@ -23,7 +25,7 @@ server.bind(("127.0.0.1", int(sys.argv[1])))
 server.listen(4)
 server.settimeout(0.5)
 held = []
-end = time.time() + 120
+end = time.time() + 600
 while time.time() < end:
     try:
         held.append(server.accept()[0])
