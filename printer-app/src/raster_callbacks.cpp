@@ -101,9 +101,15 @@ bool WriteLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*
     return context->raster.WriteLine(std::span<const std::uint8_t>(line, options->header.cupsBytesPerLine));
 }
 
-bool EndPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/, unsigned /*page*/) {
+bool EndPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/, unsigned page) {
     JobContext* context = ContextOf(job);
     if (context == nullptr) return false;
+    // Said before the white is made, which can take seconds on a long page,
+    // so that the log shows what the job is doing meanwhile.
+    if (const int missing = context->raster.linesMissing(); missing > 0 && !context->raster.failure() && !context->raster.halted()) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Page %u ended %d lines short; the rest of the page is printed white.",
+                    page, missing);
+    }
     return context->raster.EndPage();
 }
 

@@ -109,6 +109,8 @@ public:
     // leave such a stream; a module refusal or a device fault does not).
     bool streamEnded() const { return finished_ && !streamCut_; }
     bool pageOpen() const { return pageOpen_; }
+    // Lines the open page declared and has not received (0 with no page open).
+    int linesMissing() const { return pageOpen_ ? page_.height - linesReceived_ : 0; }
     // Lines taken for the open (or last) page.
     int linesReceived() const { return linesReceived_; }
     int pagesPrinted() const { return pagesPrinted_; }

@@ -138,16 +138,17 @@ kinds="png jpeg pdf" burst both p1:8 p2:8
 # hence in the background.
 "$write_raster" "$work/tall.pwg" "$work/tall.pnm" 16000 56000 1200 1200 srgb 1 >/dev/null
 rm -f "$work/tall.pnm"
-# start_tall NAME: sends the tall raster and prints its job id once its page has begun.
+# start_tall NAME: sends the tall raster and prints its job id once its page
+# is being completed with white (how long that takes depends on the machine,
+# hence no fixed wait).
 start_tall() {
   timeout 120 "$app" submit -d p1 -t "$1" "$work/tall.pwg" >/dev/null 2>&1 &
   local i id=""
-  for i in $(seq 200); do
+  for i in $(seq 400); do
     id=$("$app" jobs -d p1 | awk -v n="$1" '$NF == n { print $1 }' | head -1)
-    [ -n "$id" ] && grep -q "\[Job $id\] Page 1 at 1200x1200 dpi" "$work/log" && break
-    sleep 0.05
+    [ -n "$id" ] && grep -q "\[Job $id\] Page 1 ended [0-9]* lines short" "$work/log" && break
+    sleep 0.02
   done
-  sleep 1  # well into the white
   echo "$id"
 }
 id=$(start_tall tall)
@@ -160,7 +161,7 @@ done
 waited=$((($(date +%s%N) - cancelled_at) / 1000000))
 state=$(job_state p1 "$id")
 if [ "$state" = canceled ] && [ "$waited" -lt $((5000 * slower)) ]; then pass; else
-  fail "the cancelled white fill: $state after $waited ms"; fi
+  fail "the cancelled white fill: $state after $waited ms"; grep "\[Job $id\]" "$work/log" | tail -12; fi
 if valid_stream "$out/p1/tall.prn" 1; then pass; else
   fail "the cancelled page is not ended: $("$inkband" inspect "$out/p1/tall.prn" 2>&1 | head -1)"; fi
 rm -rf "$work/ids"; mkdir -p "$work/ids"
