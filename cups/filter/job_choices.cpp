@@ -92,13 +92,16 @@ JobChoices ChoicesFromHeader(const cups_page_header2_t& header) {
     return choices;
 }
 
-JobSettings SettingsFor(const JobChoices& options, const JobChoices& header, int resolution) {
-    JobSettings job;
-    job.mode = options.mode.value_or(header.mode.value_or(host::kDefaultPreset));
-    job.settings.codes = host::PresetCodes(job.mode);
-    job.settings.resolution = resolution;
-    job.settings.dither = options.dither.value_or(header.dither.value_or(host::DitherKind::Diffusion));
-    return job;
+JobTicketChoice TicketFor(const JobChoices& options, const JobChoices& header) {
+    JobTicketChoice choice;
+    choice.mode = options.mode.value_or(header.mode.value_or("auto"));
+    if (choice.mode != "auto") choice.ticket.mode = host::PresetCodes(choice.mode);
+    if (options.dither) {
+        choice.ticket.dither = options.dither;
+    } else if (header.dither) {
+        choice.ticket.dither = header.dither;
+    }
+    return choice;
 }
 
 }  // namespace inkband::cupsfilter

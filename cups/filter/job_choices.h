@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "inkband/job_ticket.h"
 #include "inkband/print_settings.h"
 
 namespace inkband::cupsfilter {
@@ -50,12 +51,13 @@ bool IsPwgRaster(const cups_page_header2_t& header);
 // InputError for values the PPD never sets.
 JobChoices ChoicesFromHeader(const cups_page_header2_t& header);
 
-// The job's settings: each choice from the options, else from the header,
-// else the default (the "normal" mode, error diffusion).
-struct JobSettings {
+// The job's ticket: each choice from the options, else from the header, else
+// the ticket's default (the print mode from the job's colour and quality,
+// the dither from its content). `mode` names the preset chosen, or "auto".
+struct JobTicketChoice {
     std::string mode;
-    host::PrintSettings settings;
+    host::JobTicket ticket;
 };
-JobSettings SettingsFor(const JobChoices& options, const JobChoices& header, int resolution);
+JobTicketChoice TicketFor(const JobChoices& options, const JobChoices& header);
 
 }  // namespace inkband::cupsfilter

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "filter/input_error.h"
@@ -25,30 +26,33 @@ struct ChoiceCase {
     const char* outputType;
     unsigned ditherField;
     const char* mode;
-    DitherKind dither;
+    std::optional<DitherKind> dither;
 };
 
 TEST(JobChoices, OptionsOverHeaderOverDefaults) {
     const ChoiceCase cases[] = {
-        {"", "", 0, "normal", DitherKind::Diffusion},
+        {"", "", 0, "auto", std::nullopt},
         {"InkbandMode=fine InkbandDither=Ordered", "", 0, "fine", DitherKind::Ordered},
         {"", "fine-k", 2, "fine-k", DitherKind::Ordered},
         {"InkbandMode=draft", "fine", 2, "draft", DitherKind::Ordered},
         {"InkbandDither=Diffusion", "levels-10", 2, "levels-10", DitherKind::Diffusion},
         // Any letter case, quoted values, and options that are not the filter's.
         {"inkbandmode=MONO inkbanddither=ordered", "normal", 1, "mono", DitherKind::Ordered},
-        {"media=A4 InkbandMode='normal-kk' ColorModel=Gray job-name=x", "", 0, "normal-kk", DitherKind::Diffusion},
+        {"media=A4 InkbandMode='normal-kk' ColorModel=Gray job-name=x", "", 0, "normal-kk", std::nullopt},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(std::string(c.options) + " | OutputType '" + c.outputType + "', cupsInteger0 " +
                      std::to_string(c.ditherField));
-        const JobSettings job =
-            SettingsFor(ChoicesFromOptions(c.options), ChoicesFromHeader(Header(c.outputType, c.ditherField)), 300);
+        const JobTicketChoice job =
+            TicketFor(ChoicesFromOptions(c.options), ChoicesFromHeader(Header(c.outputType, c.ditherField)));
         EXPECT_EQ(job.mode, c.mode);
-        EXPECT_EQ(job.settings.codes, host::PresetCodes(c.mode));
-        EXPECT_EQ(job.settings.dither, c.dither);
-        EXPECT_EQ(job.settings.resolution, 300);
-        EXPECT_FALSE(job.settings.variant);
+        if (std::string(c.mode) == "auto") {
+            EXPECT_FALSE(job.ticket.mode);
+        } else {
+            EXPECT_EQ(job.ticket.mode, host::PresetCodes(c.mode));
+        }
+        EXPECT_EQ(job.ticket.dither, c.dither);
+        EXPECT_FALSE(job.ticket.variant);
     }
 }
 
@@ -84,9 +88,9 @@ TEST(JobChoices, PwgRastersChooseNothing) {
     cups_page_header2_t pwg = Header("auto", 3);
     std::snprintf(pwg.MediaClass, sizeof pwg.MediaClass, "%s", kPwgMediaClass);
     EXPECT_TRUE(IsPwgRaster(pwg));
-    const JobSettings job = SettingsFor(ChoicesFromOptions("InkbandDither=Ordered"), ChoicesFromHeader(pwg), 600);
-    EXPECT_EQ(job.mode, "normal");
-    EXPECT_EQ(job.settings.dither, DitherKind::Ordered);
+    const JobTicketChoice job = TicketFor(ChoicesFromOptions("InkbandDither=Ordered"), ChoicesFromHeader(pwg));
+    EXPECT_EQ(job.mode, "auto");
+    EXPECT_EQ(job.ticket.dither, DitherKind::Ordered);
     // Another MediaClass is a CUPS raster's: its fields are read as before.
     cups_page_header2_t cups = Header("fine", 2);
     std::snprintf(cups.MediaClass, sizeof cups.MediaClass, "%s", "PwgRasterX");

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "filter/input_error.h"
-#include "filter/job_resolution.h"
 #include "filter/page_format.h"
 
 namespace inkband::cupsfilter {
@@ -82,36 +81,6 @@ TEST(PageFormat, RefusesWhatItCannotPrintNamingThePageAndTheField) {
         } catch (const InputError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
-    }
-}
-
-TEST(JobResolution, PrintsAt300Or600AndScalesEveryOtherResolution) {
-    const struct {
-        int dpiX, dpiY, width, height;
-        int resolution;
-        host::PixelSize printed;
-        bool resampled;
-    } cases[] = {
-        {300, 300, 100, 40, 300, {100, 40}, false},
-        {600, 600, 100, 40, 600, {100, 40}, false},
-        {600, 300, 100, 40, 600, {100, 80}, true},   // rows twice as tall
-        {300, 600, 100, 40, 600, {200, 40}, true},
-        {150, 150, 100, 40, 300, {200, 80}, true},
-        {1200, 1200, 101, 40, 600, {51, 20}, true},  // 50.5 rounds up
-        {360, 360, 100, 40, 600, {167, 67}, true},
-        {72, 72, 1, 1, 300, {4, 4}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dpiX) + " x " + std::to_string(c.dpiY) + " dpi");
-        PageFormat format;
-        format.width = c.width;
-        format.height = c.height;
-        format.dpiX = c.dpiX;
-        format.dpiY = c.dpiY;
-        const int resolution = JobResolution(format);
-        EXPECT_EQ(resolution, c.resolution);
-        EXPECT_EQ(PrintedSize(format, resolution), c.printed);
-        EXPECT_EQ(NeedsResampling(format, resolution), c.resampled);
     }
 }
 

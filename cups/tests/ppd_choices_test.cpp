@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "filter/job_choices.h"
-#include "filter/job_resolution.h"
+#include "inkband/raster_job.h"
+#include "layout/pixel_geometry.h"
 #include "filter/page_format.h"
 #include "modes/mode_presets.h"
 #include "ppd_header.h"
@@ -73,13 +74,15 @@ TEST(Ppd, ChoicesMakeHeadersTheFilterPrintsAsChosen) {
         SCOPED_TRACE(c.options);
         const cups_page_header2_t header = HeaderFromPpd(kPpd, c.options);
         const PageFormat format = CheckPageFormat(header, 1);
-        const JobSettings job = SettingsFor({}, ChoicesFromHeader(header), JobResolution(format));
+        const JobTicketChoice job = TicketFor({}, ChoicesFromHeader(header));
         EXPECT_EQ(job.mode, c.mode);
-        EXPECT_EQ(job.settings.dither, c.dither);
+        EXPECT_EQ(job.ticket.dither, c.dither);
         EXPECT_EQ(format.channels, c.channels);
-        EXPECT_EQ(job.settings.resolution, c.resolution);
-        EXPECT_FALSE(NeedsResampling(format, c.resolution));
-        EXPECT_EQ(PrintedSize(format, c.resolution), c.page);
+        // The PPD's resolutions are the printer's: its pages print as they are.
+        EXPECT_EQ(format.dpiX, c.resolution);
+        EXPECT_EQ(format.dpiY, c.resolution);
+        EXPECT_EQ(host::RasterPrinterDpi(format.dpiX, format.dpiY), c.resolution);
+        EXPECT_EQ((host::PixelSize{format.width, format.height}), c.page);
     }
 }
 

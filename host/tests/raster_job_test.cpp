@@ -1,40 +1,68 @@
-// Raster pages into host print jobs: the stream must be the one `inkband
-// print` makes of the same pixels, and a failure must leave every page the
-// stream began terminated.
+// Pages into raster jobs: the stream must be the one a print job makes of
+// the same pixels, copies and page ranges must repeat and drop whole pages,
+// and a failure must leave every page the stream began terminated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/rgb_image.h"
-#include "print/image_job.h"
-#include "raster_job.h"
+#include "inkband/host.h"
+#include "inkband/raster_job.h"
 #include "test_images.h"
 
-namespace inkband::printer_app {
+namespace inkband::host::testing {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-host::PrintSettings Settings(const char* preset, host::DitherKind dither) {
-    host::PrintSettings settings;
-    settings.codes = host::PresetCodes(preset);
+PrintSettings Settings(const char* preset, DitherKind dither) {
+    PrintSettings settings;
+    settings.codes = PresetCodes(preset);
     settings.dither = dither;
     return settings;
 }
 
-Bytes Reference(host::PrintSettings settings, int dpi, const std::vector<host::RgbImage>& pages) {
+JobTicket TicketOf(const PrintSettings& settings) {
+    JobTicket ticket;
+    ticket.mode = settings.codes;
+    ticket.dither = settings.dither;
+    return ticket;
+}
+
+// The pages printed by one print job of their widest width.
+Bytes Reference(PrintSettings settings, int dpi, const std::vector<RgbImage>& pages) {
     settings.resolution = dpi;
     Bytes stream;
-    host::RunPrintJob(settings, pages, [&](const std::uint8_t* data, std::size_t length) {
+    int lineWidth = 0;
+    for (const RgbImage& page : pages) lineWidth = std::max(lineWidth, page.width);
+    PrintJob job(settings, lineWidth, [&](const std::uint8_t* data, std::size_t length) {
         stream.insert(stream.end(), data, data + length);
     });
+    for (const RgbImage& page : pages) {
+        job.BeginPage(page.width, page.height);
+        for (int y = 0; y < page.height; ++y) {
+            job.FeedRgbRow(std::span<const std::uint8_t>(page.Row(y), static_cast<std::size_t>(page.width) * 3));
+        }
+        job.EndPage();
+    }
+    job.Finish();
     return stream;
 }
 
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // The image as raster lines of a colour space.
-Bytes Line(const host::RgbImage& image, int y, RasterColour colour) {
+Bytes Line(const RgbImage& image, int y, RasterColour colour) {
     const std::uint8_t* row = image.Row(y);
     if (colour == RasterColour::Rgb) return Bytes(row, row + image.width * 3);
     Bytes line(static_cast<std::size_t>(image.width));
@@ -45,8 +73,8 @@ Bytes Line(const host::RgbImage& image, int y, RasterColour colour) {
     return line;
 }
 
-host::RgbImage Grey(const host::RgbImage& image) {
-    host::RgbImage grey = image;
+RgbImage Grey(const RgbImage& image) {
+    RgbImage grey = image;
     for (std::size_t i = 0; i < grey.pixels.size(); i += 3) {
         const auto value = static_cast<std::uint8_t>((grey.pixels[i] + grey.pixels[i + 1] + grey.pixels[i + 2]) / 3);
         grey.pixels[i] = grey.pixels[i + 1] = grey.pixels[i + 2] = value;
@@ -55,19 +83,19 @@ host::RgbImage Grey(const host::RgbImage& image) {
 }
 
 // The image with rows from `from` on white: what a page cut short prints.
-host::RgbImage WhiteFrom(host::RgbImage image, int from) {
+RgbImage WhiteFrom(RgbImage image, int from) {
     for (int y = from; y < image.height; ++y) std::fill(image.Row(y), image.Row(y) + image.width * 3, 255);
     return image;
 }
 
 struct Recorder {
     Bytes stream;
-    host::ByteSink Sink() {
+    ByteSink Sink() {
         return [this](const std::uint8_t* data, std::size_t length) { stream.insert(stream.end(), data, data + length); };
     }
 };
 
-void FeedPage(RasterJob& job, const host::RgbImage& image, int xDpi, int yDpi, RasterColour colour, int lines) {
+void FeedPage(RasterJob& job, const RgbImage& image, int xDpi, int yDpi, RasterColour colour, int lines) {
     ASSERT_TRUE(job.StartPage({image.width, image.height, xDpi, yDpi, colour}));
     for (int y = 0; y < lines; ++y) job.WriteLine(Line(image, y, colour));
 }
@@ -75,23 +103,23 @@ void FeedPage(RasterJob& job, const host::RgbImage& image, int xDpi, int yDpi, R
 TEST(RasterJob, PagesAt300And600DpiMakeTheStreamOfInkbandPrint) {
     struct Case {
         const char* preset;
-        host::DitherKind dither;
+        DitherKind dither;
         int dpi;
         RasterColour colour;
     };
     const Case cases[] = {
-        {"normal", host::DitherKind::Ordered, 600, RasterColour::Rgb},
-        {"fine-h", host::DitherKind::Diffusion, 300, RasterColour::Rgb},
-        {"levels-10", host::DitherKind::Diffusion, 600, RasterColour::Rgb},
-        {"mono", host::DitherKind::Ordered, 300, RasterColour::Grey},
-        {"fine", host::DitherKind::Diffusion, 600, RasterColour::Black},
+        {"normal", DitherKind::Ordered, 600, RasterColour::Rgb},
+        {"fine-h", DitherKind::Diffusion, 300, RasterColour::Rgb},
+        {"levels-10", DitherKind::Diffusion, 600, RasterColour::Rgb},
+        {"mono", DitherKind::Ordered, 300, RasterColour::Grey},
+        {"fine", DitherKind::Diffusion, 600, RasterColour::Black},
     };
-    const host::RgbImage colourPage = host::testing::MakeTestPage(120, 70, 5);
+    const RgbImage colourPage = MakeTestPage(120, 70, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.preset) + " at " + std::to_string(c.dpi));
-        const host::RgbImage page = c.colour == RasterColour::Rgb ? colourPage : Grey(colourPage);
+        const RgbImage page = c.colour == RasterColour::Rgb ? colourPage : Grey(colourPage);
         Recorder recorder;
-        RasterJob job(Settings(c.preset, c.dither), recorder.Sink());
+        RasterJob job(TicketOf(Settings(c.preset, c.dither)), recorder.Sink());
         FeedPage(job, page, c.dpi, c.dpi, c.colour, page.height);
         EXPECT_TRUE(job.EndPage());
         EXPECT_TRUE(job.Finish());
@@ -102,7 +130,7 @@ TEST(RasterJob, PagesAt300And600DpiMakeTheStreamOfInkbandPrint) {
 // Vertical stripes keep their rows when stretched down the page, so a page
 // at half the vertical resolution prints as the same page of doubled rows.
 TEST(RasterJob, NonSquareResolutionIsResampledToTheFinerAxis) {
-    host::RgbImage stripes(64, 20);
+    RgbImage stripes(64, 20);
     for (int y = 0; y < stripes.height; ++y) {
         for (int x = 0; x < stripes.width; ++x) {
             const auto value = static_cast<std::uint8_t>((x / 8) % 2 == 0 ? 30 : 220);
@@ -112,12 +140,12 @@ TEST(RasterJob, NonSquareResolutionIsResampledToTheFinerAxis) {
             pixel[2] = 128;
         }
     }
-    host::RgbImage doubled(64, 40);
+    RgbImage doubled(64, 40);
     for (int y = 0; y < doubled.height; ++y) std::copy(stripes.Row(0), stripes.Row(0) + 64 * 3, doubled.Row(y));
-    const host::PrintSettings settings = Settings("normal", host::DitherKind::Ordered);
+    const PrintSettings settings = Settings("normal", DitherKind::Ordered);
     for (const auto& [xDpi, yDpi, printerDpi] : {std::tuple{300, 150, 300}, std::tuple{600, 300, 600}}) {
         Recorder recorder;
-        RasterJob job(settings, recorder.Sink());
+        RasterJob job(TicketOf(settings), recorder.Sink());
         FeedPage(job, stripes, xDpi, yDpi, RasterColour::Rgb, stripes.height);
         EXPECT_TRUE(job.EndPage());
         EXPECT_TRUE(job.Finish());
@@ -126,13 +154,13 @@ TEST(RasterJob, NonSquareResolutionIsResampledToTheFinerAxis) {
 }
 
 TEST(RasterJob, WiderOrFinerPagesStartANewModuleJobAndNarrowerOnesDoNot) {
-    const host::PrintSettings settings = Settings("normal", host::DitherKind::Ordered);
-    const host::RgbImage wide = host::testing::MakeTestPage(90, 24, 1);
-    const host::RgbImage narrow = host::testing::MakeTestPage(50, 24, 2);
+    const PrintSettings settings = Settings("normal", DitherKind::Ordered);
+    const RgbImage wide = MakeTestPage(90, 24, 1);
+    const RgbImage narrow = MakeTestPage(50, 24, 2);
     Recorder narrowing;
     {
-        RasterJob job(settings, narrowing.Sink());
-        for (const host::RgbImage* page : {&wide, &narrow}) {
+        RasterJob job(TicketOf(settings), narrowing.Sink());
+        for (const RgbImage* page : {&wide, &narrow}) {
             FeedPage(job, *page, 600, 600, RasterColour::Rgb, page->height);
             ASSERT_TRUE(job.EndPage());
         }
@@ -142,7 +170,7 @@ TEST(RasterJob, WiderOrFinerPagesStartANewModuleJobAndNarrowerOnesDoNot) {
 
     Recorder widening;
     {
-        RasterJob job(settings, widening.Sink());
+        RasterJob job(TicketOf(settings), widening.Sink());
         FeedPage(job, narrow, 600, 600, RasterColour::Rgb, narrow.height);
         ASSERT_TRUE(job.EndPage());
         FeedPage(job, wide, 300, 300, RasterColour::Rgb, wide.height);
@@ -158,12 +186,12 @@ TEST(RasterJob, WiderOrFinerPagesStartANewModuleJobAndNarrowerOnesDoNot) {
 // A raster that ends early, a reader that fails and a cancel all leave the
 // page's remaining rows white and end it; only the first two are failures.
 TEST(RasterJob, PageCutShortIsCompletedWithWhiteAndEnded) {
-    const host::PrintSettings settings = Settings("fine", host::DitherKind::Diffusion);
-    const host::RgbImage page = host::testing::MakeTestPage(80, 48, 3);
+    const PrintSettings settings = Settings("fine", DitherKind::Diffusion);
+    const RgbImage page = MakeTestPage(80, 48, 3);
     enum class Cut { RasterEnds, ReaderFails, Cancelled };
     for (Cut cut : {Cut::RasterEnds, Cut::ReaderFails, Cut::Cancelled}) {
         Recorder recorder;
-        RasterJob job(settings, recorder.Sink());
+        RasterJob job(TicketOf(settings), recorder.Sink());
         FeedPage(job, page, 600, 600, RasterColour::Rgb, 20);
         if (cut == Cut::RasterEnds) {
             EXPECT_FALSE(job.EndPage());
@@ -184,13 +212,84 @@ TEST(RasterJob, PageCutShortIsCompletedWithWhiteAndEnded) {
     }
 }
 
+void FeedWholePage(RasterJob& job, const RgbImage& image) {
+    FeedPage(job, image, 600, 600, RasterColour::Rgb, image.height);
+    ASSERT_TRUE(job.EndPage());
+}
+
+// Copies are the pages' streams sent again: collated, the whole set after
+// the set; uncollated, each page after itself. Page ranges drop whole pages
+// of a raster job, read but not printed.
+TEST(RasterJob, CopiesRepeatAndPageRangesDropWholePages) {
+    const PrintSettings settings = Settings("normal", DitherKind::Ordered);
+    std::vector<RgbImage> pages;
+    for (int i = 0; i < 4; ++i) pages.push_back(MakeTestPage(70 + i * 5, 32, static_cast<unsigned>(i + 1)));
+    struct Case {
+        const char* name;
+        int copies;
+        bool collate;
+        std::vector<PageRange> ranges;
+        std::vector<std::size_t> printed;  // pages, in the order the stream holds them
+    };
+    const Case cases[] = {
+        {"two collated copies", 2, true, {}, {0, 1, 2, 3, 0, 1, 2, 3}},
+        {"two uncollated copies", 2, false, {}, {0, 0, 1, 1, 2, 2, 3, 3}},
+        {"pages 2-3", 1, true, {{2, 3}}, {1, 2}},
+        {"pages 1 and 4, three copies collated", 3, true, {{1, 1}, {4, 4}}, {0, 3, 0, 3, 0, 3}},
+        {"pages 3 to the end, uncollated", 2, false, {{3, INT_MAX}}, {2, 2, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobTicket ticket = TicketOf(settings);
+        ticket.copies = c.copies;
+        ticket.collate = c.collate;
+        ticket.pageRanges = c.ranges;
+        Recorder recorder;
+        RasterJob job(ticket, recorder.Sink());
+        // One module job, as wide as the widest page, so that every page's
+        // stream is the one a job of them all makes.
+        FeedWholePage(job, pages[3]);
+        for (std::size_t i = 0; i < 3; ++i) FeedWholePage(job, pages[i]);
+        ASSERT_TRUE(job.Finish());
+        std::vector<RgbImage> printed;
+        // Fed 3, 0, 1, 2: the expected order maps through that.
+        const std::size_t fed[] = {3, 0, 1, 2};
+        for (const std::size_t index : c.printed) printed.push_back(pages[fed[index]]);
+        EXPECT_EQ(recorder.stream, Reference(settings, 600, printed));
+        EXPECT_EQ(job.sheetsPrinted(), static_cast<int>(c.printed.size()));
+    }
+}
+
+// print-color-mode auto: a grey first page prints with black ink only; the
+// first colour page after it goes on in the colour layout, in a new module
+// job of the same stream.
+TEST(RasterJob, AutoColourFollowsTheRasterPages) {
+    const RgbImage colour = MakeTestPage(64, 24, 7);
+    const RgbImage grey = Grey(colour);
+    JobTicket ticket;  // colour mode auto, normal quality, plain paper
+    Recorder recorder;
+    RasterJob job(ticket, recorder.Sink());
+    FeedPage(job, grey, 600, 600, RasterColour::Grey, grey.height);
+    ASSERT_TRUE(job.EndPage());
+    ASSERT_TRUE(job.settings());
+    EXPECT_EQ(job.settings()->codes, PresetCodes("mono"));
+    FeedPage(job, colour, 600, 600, RasterColour::Rgb, colour.height);
+    ASSERT_TRUE(job.EndPage());
+    FeedPage(job, grey, 600, 600, RasterColour::Grey, grey.height);
+    ASSERT_TRUE(job.EndPage());
+    ASSERT_TRUE(job.Finish());
+    EXPECT_EQ(job.settings()->codes, PresetCodes("normal"));
+    EXPECT_EQ(recorder.stream, Joined({Reference(Settings("mono", DitherKind::Ordered), 600, {grey}),
+                                       Reference(Settings("normal", DitherKind::Ordered), 600, {colour, grey})}));
+}
+
 TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {
-    const host::RgbImage page = host::testing::MakeTestPage(60, 40, 4);
+    const RgbImage page = MakeTestPage(60, 40, 4);
     {
         // The device fails after the first segments: nothing more is written.
         std::size_t calls = 0;
-        RasterJob job(Settings("normal", host::DitherKind::Ordered), [&](const std::uint8_t*, std::size_t) {
-            if (++calls > 2) throw DeviceWriteError("no paper path");
+        RasterJob job(TicketOf(Settings("normal", DitherKind::Ordered)), [&](const std::uint8_t*, std::size_t) {
+            if (++calls > 2) throw OutputWriteError("no paper path");
         });
         ASSERT_TRUE(job.StartPage({60, 40, 600, 600, RasterColour::Rgb}));
         bool failedAt = false;
@@ -206,8 +305,8 @@ TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {
     }
     {
         // Codes that select no layout: nothing is written at all.
-        host::PrintSettings noLayout;
-        noLayout.codes = {15, 7, 0, 0, 0};
+        JobTicket noLayout;
+        noLayout.mode = ModeCodes{15, 7, 0, 0, 0};
         Recorder recorder;
         RasterJob job(noLayout, recorder.Sink());
         EXPECT_FALSE(job.StartPage({60, 40, 600, 600, RasterColour::Rgb}));
@@ -218,9 +317,9 @@ TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {
     }
     {
         // A line shorter than the page: the page is ended white, the job fails.
-        const host::PrintSettings settings = Settings("normal", host::DitherKind::Ordered);
+        const PrintSettings settings = Settings("normal", DitherKind::Ordered);
         Recorder recorder;
-        RasterJob job(settings, recorder.Sink());
+        RasterJob job(TicketOf(settings), recorder.Sink());
         ASSERT_TRUE(job.StartPage({60, 40, 600, 600, RasterColour::Rgb}));
         EXPECT_FALSE(job.WriteLine(Bytes(10, 0)));
         job.Fail(FailureKind::Output, "a second failure is not recorded");
@@ -231,4 +330,4 @@ TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {
 }
 
 }  // namespace
-}  // namespace inkband::printer_app
+}  // namespace inkband::host::testing

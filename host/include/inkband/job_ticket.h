@@ -1,0 +1,147 @@
+// What a print job asks for, in the terms of IPP's job attributes: one record
+// that every front end fills from its own input (the tool's flags, a printer
+// application's job attributes and printer defaults, a print filter's
+// options) and that the host library's job pipeline (inkband/document_job.h,
+// inkband/raster_job.h) alone turns into pages, placements and print modes.
+#pragma once
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inkband/print_settings.h"
+#include "layout/margins.h"
+#include "layout/paper_size.h"
+
+namespace inkband::host {
+
+// print-scaling: how content meets the paper's printable area.
+enum class PrintScaling {
+    Auto,     // borderless media: Fill; otherwise AutoFit for document pages, Fit for images
+    AutoFit,  // its own size when that fits, otherwise Fit
+    Fill,     // covers the printable area, aspect kept, cropped centred
+    Fit,      // the largest size inside the printable area, aspect kept, centred
+    None,     // its own size, centred, cropped where larger
+};
+
+// orientation-requested: which way the content is turned on the paper.
+enum class Orientation {
+    None,              // turned a quarter when that shows it larger (or less cropped)
+    Portrait,          // upright
+    Landscape,         // a quarter counter-clockwise: its top along the paper's left edge
+    ReverseLandscape,  // a quarter clockwise: its top along the paper's right edge
+    ReversePortrait,   // upside down
+};
+
+// print-color-mode.
+enum class ColorMode {
+    Auto,        // black ink only when every page of the job is grey
+    Color,       // the colour layouts
+    Monochrome,  // black ink only
+};
+
+// print-quality.
+enum class Quality { Draft, Normal, High };
+
+// print-content-optimize.
+enum class ContentKind {
+    Auto,  // photo for photos (JPEG, PNG, TIFF, PNM files), text-and-graphic otherwise
+    Photo,
+    Graphic,
+    Text,
+    TextAndGraphic,
+};
+
+// page-ranges: pages from 1, both ends included.
+struct PageRange {
+    int first = 1;
+    int last = INT_MAX;
+    friend bool operator==(const PageRange&, const PageRange&) = default;
+};
+
+// The media-type keywords the printer offers, plain paper first. Any other
+// keyword prints as plain paper.
+inline constexpr const char* kMediaTypes[] = {"stationery", "photographic", "photographic-matte",
+                                              "photographic-glossy"};
+
+struct JobTicket {
+    // media-col: the paper and its margins. Without a paper, images whose
+    // format allows it (PNG, PNM) print one pixel to one printer pixel, each
+    // page its own size; documents and photos of other formats, and rasters,
+    // go on kDefaultPaper.
+    std::optional<PaperSize> paper;
+    Margins margins;  // all zero: borderless
+    PrintScaling scaling = PrintScaling::Auto;
+    Orientation orientation = Orientation::None;
+    // copies and multiple-document-handling: collated copies repeat the
+    // whole job, uncollated ones each page.
+    int copies = 1;
+    bool collate = true;
+    // Empty: every page. Within each document of the job (a raster job is one
+    // document). Ascending, as IPP requires; overlaps print once.
+    std::vector<PageRange> pageRanges;
+    ColorMode colorMode = ColorMode::Auto;
+    Quality quality = Quality::Normal;
+    std::string mediaType = kMediaTypes[0];
+    ContentKind content = ContentKind::Auto;
+    // printer-resolution in dpi; 0: the quality's (300 for draft, 600
+    // otherwise). Rasters take 300 or 600 from their own resolution.
+    int resolution = 0;
+    // The mode override (the tool's --mode and codes, the printer's
+    // inkband-mode preset): replaces what colour, quality and media type
+    // select. Monochrome is then the preset's business.
+    std::optional<ModeCodes> mode;
+    // Unset: error diffusion for photo content, the ordered matrix otherwise.
+    std::optional<DitherKind> dither;
+    // Pixels per inch of images that do not say; unset: their own.
+    std::optional<double> imageDpi;
+    bool variant = false;  // the setup block's variant flag
+    int threads = 1;       // as PrintSettings::threads
+};
+
+// A4, the paper of a job that names none and needs one.
+inline constexpr PaperSize kDefaultPaper{210000, 297000};
+
+// IPP's keywords and values, as clients send them. Each returns false for a
+// value it does not know and leaves `out` alone.
+bool ParsePrintScaling(std::string_view keyword, PrintScaling& out);   // auto, auto-fit, fill, fit, none
+bool ParseOrientation(int ippEnum, Orientation& out);                  // 3 to 7
+bool ParseOrientation(std::string_view keyword, Orientation& out);     // portrait, landscape, reverse-landscape, reverse-portrait, none
+bool ParseColorMode(std::string_view keyword, ColorMode& out);         // auto, color, monochrome
+bool ParseQuality(std::string_view keyword, Quality& out);             // draft, normal, high
+bool ParseContentKind(std::string_view keyword, ContentKind& out);     // auto, photo, graphic(s), text, text-and-graphic(s)
+// "2-5,8": numbers and ranges FIRST-LAST separated by commas, nothing else
+// (no spaces, no open ranges), counted from 1. Throws HostError (kExitUsage)
+// for anything else, for page 0 and for a range that runs backwards; the
+// message begins with `what` (the front end's name for the choice) and the
+// text.
+std::vector<PageRange> ParsePageRanges(std::string_view text, std::string_view what);
+// "2-5,8" again.
+std::string FormatPageRanges(const std::vector<PageRange>& ranges);
+
+// Whether a page (from 1) is among the ranges (every page when empty).
+bool InPageRanges(const std::vector<PageRange>& ranges, int page);
+
+// The pages of a document of `pageCount` pages the ranges select, 0-based,
+// in the document's order, each once however often it is named. Ranges
+// that run past the document's end stop there; one that begins past it is
+// refused: HostError (kExitUsage), naming `document` and its page count.
+std::vector<int> SelectPages(const std::vector<PageRange>& ranges, int pageCount, const std::string& document);
+
+// The resolution the job prints at when it names none: the quality's.
+int TicketResolution(const JobTicket& ticket);
+
+// The print mode and halftoning of a job with this ticket whose pages are
+// all grey (`grey`) or not, and whose content is photographic (`photo`,
+// ContentKind::Auto resolved by the caller's document) or not; the
+// resolution is the ticket's. The one place where colour mode, quality,
+// media type and content become mode codes and a dither.
+PrintSettings SettingsForTicket(const JobTicket& ticket, bool grey, bool photo);
+
+// Whether ContentKind::Auto is photographic for a document of this kind:
+// images (JPEG, PNG, TIFF, PNM) are, document pages and rasters are not.
+bool IsPhotoContent(ContentKind kind, bool image);
+
+}  // namespace inkband::host
