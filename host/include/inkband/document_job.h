@@ -52,7 +52,9 @@ struct DocumentJobPlan {
     PrintSettings settings;
     int lineWidth = 0;  // the widest page, in printer pixels
 
-    RasterJobSetup rasterSetup() const { return RasterJobSetup{settings, lineWidth, false}; }
+    RasterJobSetup rasterSetup(PrintObserver* observer = nullptr) const {
+        return RasterJobSetup{settings, lineWidth, false, observer};
+    }
 };
 
 // Opens every file (by its content, never its name), selects the pages,

@@ -77,6 +77,9 @@ struct RasterJobSetup {
     // Whether the ticket's page-ranges select among the pages this job is
     // given; the document side selects its pages itself.
     bool selectPages = true;
+    // Told of every page the module prints (not the copies sent again); must
+    // outlive the job.
+    PrintObserver* observer = nullptr;
 };
 
 class RasterJob {

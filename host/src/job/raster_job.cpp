@@ -174,7 +174,8 @@ struct RasterJob::Impl {
             job = std::make_unique<PrintJob>(pageSettings, lineWidth,
                                              [this](const std::uint8_t* data, std::size_t length) {
                                                  WriteSegment(data, length);
-                                             });
+                                             },
+                                             setup.observer);
             jobLineWidth = lineWidth;
             jobSettings = pageSettings;
         }

@@ -38,6 +38,10 @@ const char* FittingName(host::Fitting fitting) {
     return "placed";
 }
 
+std::string TurnText(int rotation) {
+    return rotation == 0 ? "not turned" : Format("turned %d degrees", rotation);
+}
+
 std::string ContentText(const host::PageInfo& info) {
     std::string text = Format("%d x %d pixels", info.width, info.height);
     if (info.widthPoints > 0) {
@@ -50,7 +54,7 @@ std::string ContentText(const host::PageInfo& info) {
 
 }  // namespace
 
-std::string DescribePaper(const PaperJob& plan, const std::string& name) {
+std::string DescribePaper(const host::DocumentJobPlan& plan, const std::string& name) {
     const host::PageGeometry& geometry = plan.geometry;
     return "paper " + name +
            Format(": %.1f x %.1f mm, %d x %d pixels at %d x %d dpi\n",
@@ -60,11 +64,12 @@ std::string DescribePaper(const PaperJob& plan, const std::string& name) {
            "printable area: " + RectangleText(geometry.printable, geometry.resolution) + "\n";
 }
 
-std::string DescribePaperPage(std::size_t number, const PaperPageReport& report, const host::PageGeometry& geometry) {
-    const host::Placement& placement = report.placement;
+std::string DescribePaperPage(std::size_t number, const host::DocumentPageReport& report,
+                              const host::PageGeometry& geometry) {
+    const host::Placement& placement = *report.placement;
     std::string text = Format("page %zu: ", number) + report.source + ": " + ContentText(report.content) + "\n";
     text += Format("  %s, %s, scale %.3f x %.3f\n", FittingName(report.fitting),
-                   placement.rotation == 0 ? "not turned" : "turned 90 degrees", placement.scaleX, placement.scaleY);
+                   TurnText(placement.rotation).c_str(), placement.scaleX, placement.scaleY);
     text += "  placed " + RectangleText(placement.destination, geometry.resolution) + " from the paper's top left\n";
     const host::PixelRect& source = placement.source;
     if (source.width != placement.content.width || source.height != placement.content.height) {
@@ -74,8 +79,9 @@ std::string DescribePaperPage(std::size_t number, const PaperPageReport& report,
     return text;
 }
 
-std::string DescribeImagePage(std::size_t number, const std::string& path, const host::RgbImage& image, int dpi) {
-    return Format("page %zu: ", number) + path +
+std::string DescribeImagePage(std::size_t number, const host::DocumentPageReport& report, int dpi) {
+    const host::PageInfo& image = report.content;
+    return Format("page %zu: ", number) + report.source +
            Format(": %d x %d pixels, one printer pixel each: %.1f x %.1f mm at %d dpi\n", image.width, image.height,
                   Millimetres(image.width, dpi), Millimetres(image.height, dpi), dpi);
 }

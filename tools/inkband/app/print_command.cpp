@@ -6,15 +6,16 @@
 #include <string>
 
 #include "app/dry_run_report.h"
-#include "app/page_selection.h"
-#include "app/print_input.h"
 #include "app/progress.h"
-#include "app/reported_errors.h"
 #include "common/output_file.h"
+#include "inkband/document_job.h"
 #include "inkband/host_error.h"
+#include "inkband/raster_job.h"
+#include "layout/layout_error.h"
+#include "layout/margins.h"
+#include "layout/paper_size.h"
 #include "modes/mode_presets.h"
 #include "print/halftone.h"
-#include "print/image_job.h"
 #include "print/page_limits.h"
 
 namespace inkband::cli {
@@ -22,111 +23,54 @@ namespace {
 
 bool ShowsProgress(const PrintOptions& options) { return options.verbosity != Verbosity::Quiet && StderrIsTerminal(); }
 
-void PrintDryRunHeader(const PrintOptions& options) {
-    if (options.verbosity != Verbosity::Quiet) std::printf("dry run: nothing is printed and no file is written\n");
+template <typename Parsed>
+Parsed Keyword(const std::string& option, const std::string& value, bool (*parse)(std::string_view, Parsed&)) {
+    Parsed parsed{};
+    if (!parse(value, parsed)) throw host::HostError(host::kExitUsage, option + " '" + value + "' is not one of its values");
+    return parsed;
 }
 
-// PNG and PNM images, one image pixel to one printer pixel.
-void RunImagePrint(const PrintOptions& options, const host::PrintSettings& settings, const PageSelection& selection,
-                   const std::vector<PrintInput>& inputs) {
-    std::vector<std::unique_ptr<host::ImageRows>> pages;
-    std::vector<std::string> sources;
-    for (const PrintInput& input : inputs) {
-        for (const int index : selection.PagesOf(input.pageCount, input.path)) {
-            pages.push_back(Reporting([&] { return PageRows(input.openPage(index, host::PageOptions{})); }));
-            sources.push_back(input.path);
-        }
-    }
-    const host::ModeDescription mode = host::CheckJob(settings, pages);
-    const bool verbose = options.verbosity == Verbosity::Verbose;
-    if (verbose) {
-        std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n", host::DescribeCodes(settings.codes).c_str(),
-                     mode.layout, host::OutputLetterList(mode).c_str(), host::DescribeInputPlanes(mode).c_str(),
-                     host::RowsPerBand(settings.resolution, settings.variant));
-    }
-    if (options.dryRun) {
-        if (options.verbosity == Verbosity::Quiet) return;
-        PrintDryRunHeader(options);
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fputs(DescribeImagePage(i + 1, sources[i], host::ReadAllRows(*pages[i]), PrinterDpi(settings)).c_str(), stdout);
-        }
-        std::printf("%zu page%s would print in layout %d\n", pages.size(), pages.size() == 1 ? "" : "s", mode.layout);
-        return;
-    }
-
-    host::AtomicOutputFile output(options.output);
-    std::size_t total = 0;
-    JobProgress progress(stderr, ShowsProgress(options), pages.size());
-    host::RunPrintJob(
-        settings, pages,
-        [&output, &total, &progress](const std::uint8_t* data, std::size_t length) {
-            output.Write(data, length);
-            total += length;
-            progress.CountBytes(length);
-        },
-        &progress);
-    progress.Finish();
-    output.Commit();
-
-    if (verbose) {
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, sources[i].c_str(), pages[i]->width(),
-                         pages[i]->height());
-        }
-    }
-    if (options.verbosity != Verbosity::Quiet) {
-        std::printf("wrote %zu bytes (%zu page%s, layout %d) to %s\n", total, pages.size(), pages.size() == 1 ? "" : "s",
-                    mode.layout, options.output.c_str());
+template <typename Work>
+auto Layout(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const host::LayoutError& error) {
+        throw host::HostError(host::kExitUsage, error.what());
     }
 }
 
-// Documents and photos placed onto paper.
-void RunPaperPrint(const PrintOptions& options, const host::PrintSettings& settings, const PageSelection& selection,
-                   std::vector<PrintInput> inputs) {
-    const int dpi = PrinterDpi(settings);
-    const PaperJob plan = PlanPaperJob(std::move(inputs), options.paper, selection, dpi);
-    if (options.dryRun) {
-        // What opening the job would refuse: a mode without layout, a paper
-        // too wide for the mode.
-        const host::ModeDescription mode = host::PrintableMode(settings.codes);
-        host::CheckPageWidth(mode, host::RowsPerBand(settings.resolution, settings.variant), plan.geometry.page.width,
-                             "the job's widest page");
-        const std::vector<PaperPageReport> pages = PrintPaperPages(plan, options.paper, dpi, nullptr);
-        if (options.verbosity == Verbosity::Quiet) return;
-        PrintDryRunHeader(options);
-        std::fputs(DescribePaper(plan, options.paper.paper).c_str(), stdout);
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fputs(DescribePaperPage(i + 1, pages[i], plan.geometry).c_str(), stdout);
-        }
-        std::printf("%zu page%s would print on %s in layout %d\n", pages.size(), pages.size() == 1 ? "" : "s",
-                    options.paper.paper.c_str(), mode.layout);
-        return;
-    }
+void DescribeMode(const host::PrintSettings& settings) {
+    const host::ModeDescription mode = host::PrintableMode(settings.codes);
+    std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n",
+                 host::DescribeCodes(settings.codes).c_str(), mode.layout, host::OutputLetterList(mode).c_str(),
+                 host::DescribeInputPlanes(mode).c_str(), host::RowsPerBand(settings.resolution, settings.variant));
+}
 
-    host::AtomicOutputFile output(options.output);
-    std::size_t total = 0;
-    JobProgress progress(stderr, ShowsProgress(options), plan.pages.size());
-    host::PrintJob job(
-        settings, plan.geometry.page.width,
-        [&output, &total, &progress](const std::uint8_t* data, std::size_t length) {
-            output.Write(data, length);
-            total += length;
-            progress.CountBytes(length);
-        },
-        &progress);
-    const std::vector<PaperPageReport> pages = PrintPaperPages(plan, options.paper, dpi, &job);
-    job.Finish();
-    progress.Finish();
-    output.Commit();
-    if (options.verbosity == Verbosity::Verbose) {
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fprintf(stderr, "page %zu: %s on %d x %d pixels of paper\n", i + 1, pages[i].source.c_str(),
-                         plan.geometry.page.width, plan.geometry.page.height);
-        }
+std::string PaperName(const PrintOptions& options) { return options.paper.value_or("a4"); }
+
+void RunDryRun(const PrintOptions& options, const host::DocumentJobPlan& plan) {
+    // What opening the job would refuse: a mode without layout, a page too
+    // wide for the mode.
+    const host::ModeDescription mode = host::PrintableMode(plan.settings.codes);
+    host::CheckPageWidth(mode, host::RowsPerBand(plan.settings.resolution, plan.settings.variant), plan.lineWidth,
+                         "the job's widest page");
+    const std::vector<host::DocumentPageReport> pages = host::PrintDocumentPages(plan, nullptr);
+    if (options.verbosity == Verbosity::Quiet) return;
+    std::printf("dry run: nothing is printed and no file is written\n");
+    if (plan.onPaper) std::fputs(DescribePaper(plan, PaperName(options)).c_str(), stdout);
+    const int dpi = plan.settings.resolution > 0 ? plan.settings.resolution : 600;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::fputs((plan.onPaper ? DescribePaperPage(i + 1, pages[i], plan.geometry)
+                                 : DescribeImagePage(i + 1, pages[i], dpi))
+                       .c_str(),
+                   stdout);
     }
-    if (options.verbosity != Verbosity::Quiet) {
-        std::printf("wrote %zu bytes (%zu page%s on %s) to %s\n", total, pages.size(), pages.size() == 1 ? "" : "s",
-                    options.paper.paper.c_str(), options.output.c_str());
+    const int sheets = static_cast<int>(pages.size()) * plan.ticket.copies;
+    if (plan.onPaper) {
+        std::printf("%d page%s would print on %s in layout %d\n", sheets, sheets == 1 ? "" : "s",
+                    PaperName(options).c_str(), mode.layout);
+    } else {
+        std::printf("%d page%s would print in layout %d\n", sheets, sheets == 1 ? "" : "s", mode.layout);
     }
 }
 
@@ -134,55 +78,100 @@ void RunPaperPrint(const PrintOptions& options, const host::PrintSettings& setti
 
 CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
     CLI::App* command = app.add_subcommand(
-        "print", "Print images (pixels one to one) or documents and photos onto paper into a command stream");
+        "print", "Print documents and photos onto paper, or images pixel for pixel, into a command stream");
     command->add_option("images", options.images,
-                        "Files to print: PNG or PNM pixels one to one, one page each; with --paper, or for PDF, "
-                        "JPEG and TIFF, every page placed on the paper")
+                        "Files to print (PDF, JPEG, PNG, TIFF, PNM, told apart by their content): PNG and PNM "
+                        "without --paper pixel for pixel, one page each; the rest, and everything with --paper, "
+                        "placed on the paper")
         ->required();
     command->add_option("-o,--output", options.output, "The command stream to write (not with --dry-run)");
     command->add_flag("--dry-run", options.dryRun,
                       "Read and place every page and report sizes and placement; print nothing, write no file");
-    command->add_option("--pages", options.pages,
-                        "Pages to print within each document, from 1, e.g. 2-5,8 (PDF and multi-page TIFF)");
     command->parse_complete_callback([&options] {
         if (!options.dryRun && options.output.empty()) throw CLI::RequiredError("--output");
     });
-    AddModeOptions(*command, options.mode, "default: " + std::string(host::kDefaultPreset));
-    command->add_option("--resolution", options.resolution, "300: 8 rows per band, 600: 16, other values: 1")
-        ->check(CLI::Range(-32768, 32767))
+
+    command->add_option("--pages", options.pages,
+                        "page-ranges: pages to print within each document, from 1, e.g. 2-5,8")
+        ->group("Job");
+    command->add_option("--copies", options.copies, "copies: of the whole job")
+        ->check(CLI::Range(1, 999))
         ->capture_default_str()
+        ->group("Job");
+    command->add_flag("--uncollated", options.uncollated, "Each page's copies together, instead of whole sets")
+        ->group("Job");
+    command->add_option("--color-mode", options.colorMode,
+                        "print-color-mode: auto (black ink only when every page is grey), color, monochrome")
+        ->check(CLI::IsMember({"auto", "color", "monochrome"}))
+        ->capture_default_str()
+        ->group("Job");
+    command->add_option("--print-quality", options.printQuality, "print-quality: draft (300 dpi), normal, high")
+        ->check(CLI::IsMember({"draft", "normal", "high"}))
+        ->capture_default_str()
+        ->group("Job");
+    command->add_option("--media-type", options.mediaType,
+                        "media-type: stationery, photographic, photographic-matte, photographic-glossy")
+        ->capture_default_str()
+        ->group("Job");
+    command->add_option("--content", options.content,
+                        "print-content-optimize: auto (photo for images), photo, graphic, text, text-and-graphic")
+        ->check(CLI::IsMember({"auto", "photo", "graphic", "text", "text-and-graphic"}))
+        ->capture_default_str()
+        ->group("Job");
+
+    AddModeOptions(*command, options.mode, "default: from --color-mode, --print-quality and --media-type");
+    command->add_option("--resolution", options.resolution,
+                        "300: 8 rows per band, 600: 16, other values: 1 (default: the print quality's)")
+        ->check(CLI::Range(-32768, 32767))
         ->group("Print mode");
     command->add_flag("--variant", options.variant, "Set the setup block's variant flag (the variant call order)")
         ->group("Print mode");
-    command->add_option("--dither", options.dither, "Halftoning: diffusion (error diffusion) or ordered (Bayer matrix)")
-        ->check(CLI::IsMember({"diffusion", "ordered"}))
-        ->capture_default_str();
+    command->add_option("--dither", options.dither,
+                        "Halftoning: diffusion (error diffusion) or ordered (Bayer matrix); default: diffusion "
+                        "for photo content, ordered otherwise")
+        ->check(CLI::IsMember({"diffusion", "ordered"}));
     command->add_option("--threads", options.threads,
                         "Threads that separate and halftone rows (0: one per core); the output is the same for any")
         ->check(CLI::Range(0, 256))
         ->capture_default_str();
-    command->add_option_function<std::string>(
-               "--paper", [&options](const std::string& paper) { options.paper.paper = paper; options.onPaper = true; },
-               "Print onto paper: a4, letter, legal, a5, a6, 4x6, 5x7, WIDTHxHEIGHTmm or WIDTHxHEIGHTin")
+
+    command->add_option("--paper", options.paper,
+                        "Print onto paper: a4, letter, legal, a5, a6, 4x6, 5x7, WIDTHxHEIGHTmm or WIDTHxHEIGHTin")
         ->group("Paper");
-    command->add_option("--margins", options.paper.margins,
-                        "Unprinted edges: one length (5mm, 0.25in), vertical,horizontal, or top,right,bottom,left")
+    command->add_option("--margins", options.margins,
+                        "Unprinted edges: one length (5mm, 0.25in), vertical,horizontal, or top,right,bottom,left; "
+                        "0 is borderless")
         ->capture_default_str()
         ->group("Paper");
-    auto* fit = command->add_flag_callback("--fit", [&options] { options.paper.fitting = "fit"; },
-                                           "The largest size that fits the printable area, centred (images' default)")
+    auto* scaling = command->add_option("--scaling", options.scaling,
+                                        "print-scaling: auto, auto-fit, fit, fill or none")
+                        ->check(CLI::IsMember({"auto", "auto-fit", "fit", "fill", "none"}))
+                        ->capture_default_str()
+                        ->group("Paper");
+    auto* fit = command->add_flag_callback("--fit", [&options] { options.scaling = "fit"; },
+                                           "--scaling fit: the largest size that fits the printable area, centred")
                     ->group("Paper");
-    auto* fill = command->add_flag_callback("--fill", [&options] { options.paper.fitting = "fill"; },
-                                            "Fill the printable area, cropping what passes it")
+    auto* fill = command->add_flag_callback("--fill", [&options] { options.scaling = "fill"; },
+                                            "--scaling fill: fill the printable area, cropping what passes it")
                      ->group("Paper");
-    auto* actual = command->add_flag_callback("--actual-size", [&options] { options.paper.fitting = "actual-size"; },
-                                              "The content's own size, from its dpi or --image-dpi")
+    auto* actual = command->add_flag_callback("--actual-size", [&options] { options.scaling = "none"; },
+                                              "--scaling none: the content's own size, from its dpi or --image-dpi")
                        ->group("Paper");
+    scaling->excludes(fit)->excludes(fill)->excludes(actual);
     fit->excludes(fill)->excludes(actual);
     fill->excludes(actual);
-    command->add_flag("--no-rotate", options.paper.noRotate, "Never turn landscape content onto portrait paper")
+    auto* orientation =
+        command->add_option("--orientation", options.orientation,
+                            "orientation-requested: none (turned when that shows it larger), portrait, landscape, "
+                            "reverse-landscape, reverse-portrait")
+            ->check(CLI::IsMember({"none", "portrait", "landscape", "reverse-landscape", "reverse-portrait"}))
+            ->capture_default_str()
+            ->group("Paper");
+    command->add_flag_callback("--no-rotate", [&options] { options.orientation = "portrait"; },
+                               "--orientation portrait: never turn the content")
+        ->excludes(orientation)
         ->group("Paper");
-    command->add_option("--image-dpi", options.paper.imageDpi, "Pixels per inch of images that do not say")
+    command->add_option("--image-dpi", options.imageDpi, "Pixels per inch of images that do not say")
         ->check(CLI::Range(1.0, 10000.0))
         ->group("Paper");
     auto* quiet = command->add_flag_callback("-q,--quiet", [&options] { options.verbosity = Verbosity::Quiet; },
@@ -193,23 +182,78 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
     return command;
 }
 
-void RunPrintCommand(const PrintOptions& options) {
-    host::PrintSettings settings;
-    settings.codes = ResolveModeCodes(options.mode);
-    settings.resolution = options.resolution;
-    settings.variant = options.variant;
-    host::ParseDitherKind(options.dither, settings.dither);
-    settings.threads = options.threads;
-    const PageSelection selection = options.pages ? PageSelection::Parse(*options.pages) : PageSelection();
-
-    std::vector<PrintInput> inputs;
-    bool onPaper = options.onPaper;
-    for (const std::string& path : options.images) {
-        inputs.push_back(OpenPrintInput(path));
-        onPaper = onPaper || inputs.back().NeedsPaper();
+host::JobTicket TicketFor(const PrintOptions& options) {
+    host::JobTicket ticket;
+    if (options.paper) ticket.paper = Layout([&] { return host::ParsePaperSize(*options.paper); });
+    ticket.margins = Layout([&] { return host::ParseMargins(options.margins); });
+    ticket.scaling = Keyword("--scaling", options.scaling, host::ParsePrintScaling);
+    ticket.orientation = Keyword<host::Orientation>("--orientation", options.orientation, host::ParseOrientation);
+    ticket.copies = options.copies;
+    ticket.collate = !options.uncollated;
+    if (options.pages) ticket.pageRanges = host::ParsePageRanges(*options.pages, "--pages");
+    ticket.colorMode = Keyword("--color-mode", options.colorMode, host::ParseColorMode);
+    ticket.quality = Keyword("--print-quality", options.printQuality, host::ParseQuality);
+    ticket.mediaType = options.mediaType;
+    ticket.content = Keyword("--content", options.content, host::ParseContentKind);
+    ticket.resolution = options.resolution.value_or(0);
+    if (ModeGiven(options.mode)) ticket.mode = ResolveModeCodes(options.mode);
+    if (options.dither) {
+        host::DitherKind dither{};
+        host::ParseDitherKind(*options.dither, dither);
+        ticket.dither = dither;
     }
-    if (onPaper) return RunPaperPrint(options, settings, selection, std::move(inputs));
-    RunImagePrint(options, settings, selection, inputs);
+    ticket.imageDpi = options.imageDpi;
+    ticket.variant = options.variant;
+    ticket.threads = options.threads;
+    return ticket;
+}
+
+void RunPrintCommand(const PrintOptions& options) {
+    const host::JobTicket ticket = TicketFor(options);
+    const host::DocumentJobPlan plan = host::PlanDocumentJob(ticket, options.images);
+    const bool verbose = options.verbosity == Verbosity::Verbose;
+    if (verbose) DescribeMode(plan.settings);
+    if (options.dryRun) return RunDryRun(options, plan);
+
+    host::AtomicOutputFile output(options.output);
+    std::size_t total = 0;
+    JobProgress progress(stderr, ShowsProgress(options), plan.pages.size());
+    host::RasterJob job(
+        ticket,
+        [&output, &total, &progress](const std::uint8_t* data, std::size_t length) {
+            output.Write(data, length);
+            total += length;
+            progress.CountBytes(length);
+        },
+        plan.rasterSetup(&progress));
+    const std::vector<host::DocumentPageReport> pages = host::PrintDocumentPages(plan, &job);
+    job.Finish();
+    if (const std::optional<host::JobFailure>& failure = job.failure()) {
+        throw host::HostError(failure->exitCode, failure->message);
+    }
+    progress.Finish();
+    output.Commit();
+
+    const int sheets = job.sheetsPrinted();
+    if (verbose) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (plan.onPaper) {
+                std::fprintf(stderr, "page %zu: %s on %d x %d pixels of paper\n", i + 1, pages[i].source.c_str(),
+                             plan.geometry.page.width, plan.geometry.page.height);
+            } else {
+                std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, pages[i].source.c_str(),
+                             pages[i].content.width, pages[i].content.height);
+            }
+        }
+    }
+    if (options.verbosity == Verbosity::Quiet) return;
+    if (plan.onPaper) {
+        std::printf("wrote %zu bytes (%d page%s on %s) to %s\n", total, sheets, sheets == 1 ? "" : "s",
+                    PaperName(options).c_str(), options.output.c_str());
+    } else {
+        std::printf("wrote %zu bytes (%d page%s, layout %d) to %s\n", total, sheets, sheets == 1 ? "" : "s",
+                    host::PrintableMode(plan.settings.codes).layout, options.output.c_str());
+    }
 }
 
 }  // namespace inkband::cli

@@ -1,4 +1,6 @@
-// `inkband print IMAGE... -o OUT.prn`, or `inkband print IMAGE... --dry-run`
+// `inkband print FILE... -o OUT.prn`, or `inkband print FILE... --dry-run`:
+// the command line turned into a job ticket, the host library's job
+// pipeline run on it, and its stream written to the file.
 #pragma once
 
 #include <optional>
@@ -6,8 +8,8 @@
 #include <vector>
 
 #include "app/mode_options.h"
-#include "app/paper_print.h"
 #include "app/verbosity.h"
+#include "inkband/job_ticket.h"
 
 namespace CLI {
 class App;
@@ -19,22 +21,35 @@ struct PrintOptions {
     std::vector<std::string> images;
     std::string output;
     ModeOptions mode;
-    int resolution = 600;
+    std::optional<int> resolution;  // none: the print quality's
     bool variant = false;
-    std::string dither = "diffusion";
+    std::optional<std::string> dither;  // none: from the content
     int threads = 0;  // 0: one per core
     Verbosity verbosity = Verbosity::Normal;
-    // Onto paper: given --paper, or for any file but PNG and PNM.
-    bool onPaper = false;
-    PaperOptions paper;
-    std::optional<std::string> pages;  // --pages, parsed when the command runs
+    std::optional<std::string> paper;  // none: PNG and PNM pixel for pixel, the rest on A4
+    std::string margins = "3mm";
+    std::string scaling = "auto";
+    std::string orientation = "none";
+    std::optional<double> imageDpi;
+    std::optional<std::string> pages;
+    int copies = 1;
+    bool uncollated = false;
+    std::string colorMode = "auto";
+    std::string printQuality = "normal";
+    std::string mediaType = "stationery";
+    std::string content = "auto";
     bool dryRun = false;
 };
 
 CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options);
 
-// Prints the images, or documents onto paper, into the output file, or on a
-// dry run reads and places them and reports; throws host::HostError.
+// The ticket the options ask for. Throws host::HostError (kExitUsage) for
+// a paper, margins or page list the layout refuses, kExitBadMode for an
+// unknown preset.
+host::JobTicket TicketFor(const PrintOptions& options);
+
+// Prints the files into the output file, or on a dry run reads and places
+// them and reports; throws host::HostError.
 void RunPrintCommand(const PrintOptions& options);
 
 }  // namespace inkband::cli

@@ -1,0 +1,118 @@
+// The job ticket's own decisions: which pages a page list selects within a
+// document and what it refuses, and which print mode and halftoning the
+// standard choices select.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "inkband/host_error.h"
+#include "inkband/job_ticket.h"
+#include "modes/mode_presets.h"
+
+namespace inkband::host::testing {
+namespace {
+
+TEST(PageRanges, PickPagesInDocumentOrderEachOnce) {
+    struct Case {
+        const char* text;
+        std::vector<int> pages;  // 0-based, of a 10-page document
+    };
+    for (const Case& test :
+         {Case{"3", {2}}, Case{"2-5,8", {1, 2, 3, 4, 7}}, Case{"8,2-3", {1, 2, 7}}, Case{"4-6,5-7,5", {3, 4, 5, 6}},
+          Case{"10-10", {9}}, Case{"1-10", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, Case{"8-12", {7, 8, 9}}}) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(SelectPages(ParsePageRanges(test.text, "--pages"), 10, "doc.pdf"), test.pages);
+    }
+    EXPECT_EQ(SelectPages({}, 3, "doc.pdf"), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(SelectPages({{2, INT_MAX}}, 3, "doc.pdf"), (std::vector<int>{1, 2}));
+}
+
+TEST(PageRanges, RefuseWhatIsNotAPageList) {
+    constexpr const char* kSyntax = "expected page numbers and ranges such as 2-5,8";
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& test : {Case{"", kSyntax}, Case{"2-", kSyntax}, Case{"-3", kSyntax}, Case{"2,,3", kSyntax},
+                             Case{"2,", kSyntax}, Case{"2 - 5", kSyntax}, Case{"1-2-3", kSyntax}, Case{"x", kSyntax},
+                             Case{"+2", kSyntax}, Case{"0", "pages count from 1"}, Case{"0-4", "pages count from 1"},
+                             Case{"5-2", "the range 5-2 runs backwards"},
+                             Case{"99999999999", "page 99999999999 is beyond any document"}}) {
+        SCOPED_TRACE(test.text);
+        try {
+            ParsePageRanges(test.text, "--pages");
+            ADD_FAILURE() << "accepted";
+        } catch (const HostError& error) {
+            EXPECT_EQ(error.code(), kExitUsage);
+            EXPECT_EQ(std::string(error.what()), "--pages '" + std::string(test.text) + "': " + test.message);
+        }
+    }
+}
+
+// Ranges that run past the end stop there; one that begins past it asks for
+// a page the document does not have.
+TEST(PageRanges, APagePastTheEndNamesTheDocumentsPageCount) {
+    try {
+        SelectPages(ParsePageRanges("2-5,8", "--pages"), 6, "report.pdf");
+        ADD_FAILURE() << "accepted";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.code(), kExitUsage);
+        EXPECT_STREQ(error.what(), "pages 2-5,8 ask for page 8 of report.pdf, which has 6 pages");
+    }
+    EXPECT_THROW(SelectPages(ParsePageRanges("2", "--pages"), 1, "photo.jpg"), HostError);
+}
+
+// The one place where colour, quality, paper and content become a mode.
+TEST(TicketSettings, StandardChoicesSelectTheMode) {
+    struct Case {
+        ColorMode colour;
+        Quality quality;
+        const char* mediaType;
+        bool grey;
+        bool photo;
+        ModeCodes codes;
+        DitherKind dither;
+        int resolution;
+    };
+    const ModeCodes mono = PresetCodes("mono");
+    const Case cases[] = {
+        {ColorMode::Auto, Quality::Normal, "stationery", false, false, PresetCodes("normal"), DitherKind::Ordered, 600},
+        {ColorMode::Auto, Quality::Normal, "stationery", true, false, mono, DitherKind::Ordered, 600},
+        {ColorMode::Color, Quality::Normal, "stationery", true, true, PresetCodes("normal"), DitherKind::Diffusion, 600},
+        {ColorMode::Monochrome, Quality::Draft, "photographic-glossy", false, false, {15, 0, 1, 0, 0},
+         DitherKind::Ordered, 300},
+        {ColorMode::Auto, Quality::Draft, "stationery", false, false, PresetCodes("draft"), DitherKind::Ordered, 300},
+        {ColorMode::Auto, Quality::High, "stationery", false, true, PresetCodes("fine"), DitherKind::Diffusion, 600},
+        // The photo papers have no draft quality: normal instead.
+        {ColorMode::Auto, Quality::Draft, "photographic-glossy", false, true, PresetCodes("fine-h"),
+         DitherKind::Diffusion, 300},
+        {ColorMode::Auto, Quality::Normal, "photographic-matte", false, true, PresetCodes("fine-k"),
+         DitherKind::Diffusion, 600},
+        {ColorMode::Auto, Quality::Normal, "transparency", false, false, PresetCodes("normal"), DitherKind::Ordered,
+         600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mediaType) + (c.grey ? " grey" : "") + (c.photo ? " photo" : ""));
+        JobTicket ticket;
+        ticket.colorMode = c.colour;
+        ticket.quality = c.quality;
+        ticket.mediaType = c.mediaType;
+        const PrintSettings settings = SettingsForTicket(ticket, c.grey, c.photo);
+        EXPECT_EQ(settings.codes, c.codes);
+        EXPECT_EQ(settings.dither, c.dither);
+        EXPECT_EQ(settings.resolution, c.resolution);
+    }
+    // The mode override and a dither given win over everything.
+    JobTicket ticket;
+    ticket.colorMode = ColorMode::Monochrome;
+    ticket.mode = PresetCodes("levels-10");
+    ticket.dither = DitherKind::Ordered;
+    const PrintSettings settings = SettingsForTicket(ticket, true, true);
+    EXPECT_EQ(settings.codes, PresetCodes("levels-10"));
+    EXPECT_EQ(settings.dither, DitherKind::Ordered);
+}
+
+}  // namespace
+}  // namespace inkband::host::testing
