@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/raster_job.h"
 #include "image/rgb_image.h"
 #include "print/image_job.h"
-#include "raster_job.h"
 #include "test_images.h"
 
 namespace inkband::printer_app {
