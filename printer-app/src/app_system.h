@@ -21,8 +21,8 @@ extern const char* const kFooterHtml;
 //   admin-group=GROUP     group whose members may administer the printers and see the web pages and previews
 //   server-options=LIST   PAPPL's: web-remote, web-security, web-network, no-web-interface, ...
 //   device-timeout=SECONDS  how long a device (a socket:// printer) may take no data before its
-//                         job is aborted; 300 by default (job_output.h)
-//   preview-directory, preview-space, preview-days: the page previews (preview_service.h)
+//                         job is aborted; 300 by default (driver/job_output.h)
+//   preview-directory, preview-space, preview-days: the page previews (previews/preview_service.h)
 //   memory-limit=SIZE     the memory every job's and print preview's decoded pages share
 //                         (memory_budget.h), in MB or with a K, M or G suffix; default 256M
 // Returns null, after a message on stderr, for a bad value.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "raster_arrivals.h"
+#include "driver/raster_arrivals.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -1,5 +1,5 @@
 // Saving the server's state on change, put off while a streamed raster may be
-// refused busy (raster_arrivals.h says why that would hang PAPPL 1.3.1).
+// refused busy (driver/raster_arrivals.h says why that would hang PAPPL 1.3.1).
 #pragma once
 
 #include <pappl/pappl.h>

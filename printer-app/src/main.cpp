@@ -5,9 +5,9 @@
 #include <pappl/pappl.h>
 
 #include "app_system.h"
+#include "driver/printer_driver.h"
 #include "inkband/version.h"
-#include "preview_service.h"
-#include "printer_driver.h"
+#include "previews/preview_service.h"
 
 #include <cstring>
 

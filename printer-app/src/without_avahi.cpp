@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "printer_driver.h"
+#include "driver/printer_driver.h"
 
 namespace inkband::printer_app {
 namespace {

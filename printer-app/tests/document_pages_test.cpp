@@ -12,7 +12,7 @@
 
 #include "app/paper_print.h"
 #include "decode/stream_decoder.h"
-#include "document_pages.h"
+#include "driver/document_pages.h"
 #include "layout/paper_size.h"
 #include "memory_budget.h"
 #include "scratch_directory.h"

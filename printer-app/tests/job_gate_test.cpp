@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "job_gate.h"
+#include "driver/job_gate.h"
 
 namespace inkband::printer_app {
 namespace {

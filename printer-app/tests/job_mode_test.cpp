@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "driver/job_mode.h"
 #include "inkband/host_error.h"
-#include "job_mode.h"
 #include "modes/mode_presets.h"
 #include "modes/print_mode.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "local_peer.h"
+#include "previews/local_peer.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "raster_arrivals.h"
+#include "driver/raster_arrivals.h"
 
 namespace inkband::printer_app {
 namespace {

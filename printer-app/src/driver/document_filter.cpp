@@ -1,0 +1,101 @@
+#include "driver/document_filter.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "driver/document_pages.h"
+#include "driver/job_admission.h"
+#include "driver/job_options.h"
+#include "driver/job_output.h"
+#include "driver/raster_callbacks.h"
+#include "driver/raster_job.h"
+
+namespace inkband::printer_app {
+namespace {
+
+bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
+    const JobAdmission admission = JobAdmission::Admit(job, device);
+    if (!admission.admitted()) return false;
+    const bool pdf = std::strcmp(papplJobGetFormat(job), "application/pdf") == 0;
+    pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, true);
+    if (options == nullptr) return false;
+    bool printed = false;
+    if (StartRasterJob(job, options, admission.device())) {
+        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job),
+                                             [job] { return JobStopped(job); });
+        papplJobSetImpressions(job, pages);
+        papplJobSetImpressionsCompleted(job, pages);
+        printed = EndRasterJob(job, options, admission.device());
+    }
+    papplJobDeletePrintOptions(options);
+    return printed;
+}
+
+// PAPPL streams PWG and Apple raster from the client's request; its
+// scheduler may start such a job from the spool as well, on a thread of its
+// own, while the request prints it. That start comes here (without a filter
+// PAPPL would abort the job the request is printing) and is parked.
+bool SpooledRaster(pappl_job_t* job, pappl_device_t* /*device*/, void* /*data*/) {
+    if (papplJobGetFilename(job) == nullptr) ParkForGood(job);
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "A raster is printed as it arrives, not from a file.");
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", "a raster is printed as it arrives, not from a file");
+    return false;
+}
+
+const char* TiffType(const unsigned char* header, std::size_t size, void* /*data*/) {
+    if (size >= 4 && (std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0)) {
+        return "image/tiff";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AddDocumentFilters(pappl_system_t* system) {
+    for (const char* format : {"application/pdf", "image/png", "image/jpeg", "image/tiff"}) {
+        papplSystemAddMIMEFilter(system, format, kStreamFormat, DocumentFilter, nullptr);
+    }
+    // Formats PAPPL lists anyway: what the printer offers stays the same.
+    for (const char* format : {"image/pwg-raster", "image/urf"}) {
+        papplSystemAddMIMEFilter(system, format, kStreamFormat, SpooledRaster, nullptr);
+    }
+    papplSystemSetMIMECallback(system, TiffType, nullptr);
+}
+
+bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* handed) {
+    const JobAdmission admission = JobAdmission::Admit(job, handed);
+    if (!admission.admitted()) return false;
+    std::string outputError;
+    std::unique_ptr<JobOutput> output = JobOutput::Open(job, admission.device(), outputError);
+    const int fd = output ? open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC) : -1;
+    if (output && fd < 0) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Unable to open the job file.");
+        return false;
+    }
+    unsigned char buffer[65536];
+    ssize_t bytes = 0;
+    bool written = output != nullptr;
+    // A stream made elsewhere cannot be ended cleanly part-way: a cancel
+    // cuts it, as the user asked; a shutdown lets the copy, a file's length
+    // at disk speed, finish.
+    while (written && !papplJobIsCanceled(job) && (bytes = read(fd, buffer, sizeof(buffer))) > 0) {
+        written = output->Write(buffer, static_cast<std::size_t>(bytes));
+    }
+    if (fd >= 0) close(fd);
+    // A stream cut short is not kept: it holds no complete page.
+    const bool complete = written && bytes == 0 && !papplJobIsCanceled(job);
+    if (output && !complete) output->Discard();
+    if (complete && output->Commit()) return true;
+    if (papplJobIsCanceled(job)) return false;
+    papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+    const std::string message = !output ? outputError : bytes < 0 ? "the job file could not be read" : output->error();
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+    papplJobSetMessage(job, "%s", message.c_str());
+    return false;
+}
+
+}  // namespace inkband::printer_app

@@ -1,0 +1,152 @@
+#include "driver/printer_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "driver/document_filter.h"
+#include "driver/job_mode.h"
+#include "driver/raster_callbacks.h"
+#include "driver/test_page_image.h"
+#include "inkband/host.h"
+#include "modes/mode_presets.h"
+#include "print/page_limits.h"
+
+namespace inkband::printer_app {
+namespace {
+
+pappl_pr_driver_t kDrivers[] = {
+    {kDriverName, "inkband inkjet printer", "MFG:inkband;MDL:inkjet printer;CMD:inkband;", nullptr},
+};
+
+constexpr const char* kMedia[] = {
+    "iso_a4_210x297mm",  "na_letter_8.5x11in", "na_legal_8.5x14in", "iso_a5_148x210mm",
+    "iso_a6_105x148mm",  "na_index-4x6_4x6in", "na_5x7_5x7in",
+};
+
+constexpr int kMarginHmm = 300;  // 3 mm on every side, in hundredths of a millimetre
+
+void FillMedia(pappl_media_col_t& media, const char* name, const char* type) {
+    const pwg_media_t* pwg = pwgMediaForPWG(name);
+    std::snprintf(media.size_name, sizeof(media.size_name), "%s", name);
+    media.size_width = pwg != nullptr ? pwg->width : 21000;
+    media.size_length = pwg != nullptr ? pwg->length : 29700;
+    media.bottom_margin = media.top_margin = media.left_margin = media.right_margin = kMarginHmm;
+    std::snprintf(media.source, sizeof(media.source), "%s", "main");
+    std::snprintf(media.type, sizeof(media.type), "%s", type);
+}
+
+bool StatusCallback(pappl_printer_t* /*printer*/) { return true; }
+
+void IdentifyCallback(pappl_printer_t* printer, pappl_identify_actions_t /*actions*/, const char* message) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s", message != nullptr ? message : "");
+}
+
+// A fresh test page in the temporary directory, which PAPPL removes once the
+// job is done.
+const char* TestPageCallback(pappl_printer_t* printer, char* buffer, std::size_t size) {
+    const int fd = papplCreateTempFile(buffer, size, "inkband-test-page", "png");
+    if (fd < 0) {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Unable to create the test page file.");
+        return nullptr;
+    }
+    close(fd);
+    try {
+        WriteTestPage(buffer);
+    } catch (const std::exception& error) {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Unable to write the test page: %s", error.what());
+        unlink(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+// Keywords of inkband-mode: "auto", then every preset.
+std::vector<const char*> ModeKeywords() {
+    std::vector<const char*> keywords{kAutoMode.data()};
+    for (const host::ModePreset& preset : host::ModePresets()) keywords.push_back(preset.name);
+    return keywords;
+}
+
+}  // namespace
+
+pappl_pr_driver_t* Drivers() { return kDrivers; }
+int DriverCount() { return static_cast<int>(sizeof(kDrivers) / sizeof(kDrivers[0])); }
+
+bool DriverCallback(pappl_system_t* system, const char* driver_name, const char* /*device_uri*/,
+                    const char* /*device_id*/, pappl_pr_driver_data_t* data, ipp_t** attrs, void* /*context*/) {
+    if (driver_name == nullptr || std::strcmp(driver_name, kDriverName) != 0) {
+        papplLog(system, PAPPL_LOGLEVEL_ERROR, "No driver named '%s'; the driver is '%s'.",
+                 driver_name != nullptr ? driver_name : "", kDriverName);
+        return false;
+    }
+
+    SetRasterCallbacks(*data);
+    data->status_cb = StatusCallback;
+    data->identify_cb = IdentifyCallback;
+    data->testpage_cb = TestPageCallback;
+
+    data->format = kStreamFormat;
+    data->printfile_cb = PrintStreamFile;
+    std::snprintf(data->make_and_model, sizeof(data->make_and_model), "%s", kDrivers[0].description);
+    data->ppm = 8;
+    data->ppm_color = 5;
+    data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_PHOTO;
+    data->orient_default = IPP_ORIENT_NONE;
+
+    // 8-bit sRGB and grey only: PAPPL hands the pixels over as they are and
+    // the host library separates and halftones them.
+    data->raster_types = PAPPL_PWG_RASTER_TYPE_SRGB_8 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+    data->force_raster_type = PAPPL_PWG_RASTER_TYPE_NONE;
+    data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_COLOR | PAPPL_COLOR_MODE_MONOCHROME;
+    data->color_default = PAPPL_COLOR_MODE_AUTO;
+    data->content_default = PAPPL_CONTENT_AUTO;
+    data->quality_default = IPP_QUALITY_NORMAL;
+    data->scaling_default = PAPPL_SCALING_AUTO;
+
+    // PAPPL takes the first resolution for draft quality, the middle one
+    // for normal and the last one for high.
+    data->num_resolution = 2;
+    data->x_resolution[0] = data->y_resolution[0] = 300;
+    data->x_resolution[1] = data->y_resolution[1] = 600;
+    data->x_default = data->y_default = 600;
+
+    data->duplex = PAPPL_DUPLEX_NONE;
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    data->finishings = PAPPL_FINISHINGS_NONE;
+
+    static const std::string customMin = "custom_min_50x50mm";
+    static const std::string customMax = "custom_max_" + std::to_string(host::LargestPaper().width) + "x" +
+                                         std::to_string(host::LargestPaper().length) + "mm";
+    data->num_media = 0;
+    for (const char* name : kMedia) data->media[data->num_media++] = name;
+    data->media[data->num_media++] = customMin.c_str();
+    data->media[data->num_media++] = customMax.c_str();
+    data->left_right = kMarginHmm;
+    data->bottom_top = kMarginHmm;
+    data->borderless = false;
+
+    data->num_source = 1;
+    data->source[0] = "main";
+    data->num_type = 0;
+    for (const char* type : MediaTypes()) data->type[data->num_type++] = type;
+    FillMedia(data->media_default, kMedia[0], MediaTypes()[0]);
+    data->media_ready[0] = data->media_default;
+
+    // The app's own attribute: a preset of `inkband modes`, or "auto".
+    data->num_vendor = 1;
+    data->vendor[0] = kModeAttribute;
+    const std::vector<const char*> modes = ModeKeywords();
+    *attrs = ippNew();
+    ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-supported",
+                  static_cast<int>(modes.size()), nullptr, modes.data());
+    ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
+                 kAutoMode.data());
+    return true;
+}
+
+}  // namespace inkband::printer_app
