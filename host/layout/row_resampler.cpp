@@ -92,17 +92,6 @@ void WeighLines(const std::vector<std::int16_t>& weights, LineAt lineAt, std::ve
     for (std::size_t s = 0; s < samples; ++s) out[s] = kNarrow(total[s]);
 }
 
-// Mirrors a run of pixels in place: a page row of the half-turned page.
-void ReversePixels(std::uint8_t* pixels, int count, int channels) {
-    if (channels == 1) {
-        std::reverse(pixels, pixels + count);
-        return;
-    }
-    for (int low = 0, high = count - 1; low < high; ++low, --high) {
-        std::swap_ranges(pixels + low * channels, pixels + (low + 1) * channels, pixels + high * channels);
-    }
-}
-
 std::size_t Bytes(int pixels, int channels) {
     return static_cast<std::size_t>(pixels) * static_cast<std::size_t>(channels);
 }
@@ -131,7 +120,7 @@ const Placement& Checked(const Placement& placement, int channels) {
 RowResampler::RowResampler(const Placement& placement, int channels)
     : placement_(Checked(placement, channels)),
       channels_(channels),
-      across_(PageColumnAxis(placement)),
+      across_(PageColumnAxis(placement), HalfTurned(placement)),
       down_(PageRowAxis(placement)) {
     const PixelRect& source = placement_.source;
     const std::size_t destRow = Bytes(placement_.destination.width, channels_);
@@ -244,7 +233,6 @@ void RowResampler::ProducePageRow(std::span<std::uint8_t> row) {
             if (HoldsCrop()) FilterCropRowsUpTo(rowTaps_.first);
             ProduceUpright(out);
         }
-        if (HalfTurned(placement_)) ReversePixels(out, placement_.destination.width, channels_);
     }
     ++nextPageRow_;
     PrepareRow();

@@ -25,7 +25,8 @@ namespace inkband::host {
 // upright page keeps.
 //
 // A page turned 180 degrees is the upright page turned half a turn, sample
-// for sample, and 270 is 90 likewise (HalfTurned() in source_lines.h).
+// for sample, and 270 is 90 likewise (HalfTurned() in source_lines.h): the
+// page columns' taps come from the far end, and so do the page rows'.
 class RowResampler {
 public:
     static constexpr int kIntermediateBits = 6;
