@@ -90,7 +90,7 @@ int MaxWindow(const AxisMapping& axis) {
     return widest;
 }
 
-TapTable::TapTable(const AxisMapping& axis) {
+TapTable::TapTable(const AxisMapping& axis, bool fromTheFarEnd) {
     std::vector<std::int16_t> pixelWeights;
     for (int d = 0; d < axis.destExtent; ++d) width_ = std::max(width_, ComputeTaps(axis, d, pixelWeights).count);
     const auto destPixels = static_cast<std::size_t>(axis.destExtent);
@@ -99,7 +99,8 @@ TapTable::TapTable(const AxisMapping& axis) {
     weights_.assign(destPixels * width, 0);
     const int runEnd = axis.sourceStart + axis.sourceExtent;
     for (std::size_t d = 0; d < destPixels; ++d) {
-        const Taps taps = ComputeTaps(axis, static_cast<int>(d), pixelWeights);
+        const int pixel = fromTheFarEnd ? axis.destExtent - 1 - static_cast<int>(d) : static_cast<int>(d);
+        const Taps taps = ComputeTaps(axis, pixel, pixelWeights);
         // Padded after the real weights, or before them where the run ends.
         const int first = std::min(taps.first, runEnd - width_);
         firsts_[d] = first;

@@ -42,9 +42,12 @@ int MaxWindow(const AxisMapping& axis);
 // The taps of every destination pixel of an axis used on every row, padded
 // with zero weights to one width so that the filter loop has a fixed count.
 // A run of `width()` source pixels from first(d) stays inside the axis' run.
+// Counted from the far end, entry d holds the taps of destination pixel
+// destExtent - 1 - d: a row filtered with it is the row of the plain table
+// mirrored, sample for sample.
 class TapTable {
 public:
-    explicit TapTable(const AxisMapping& axis);
+    explicit TapTable(const AxisMapping& axis, bool fromTheFarEnd = false);
     int width() const { return width_; }
     int first(int d) const { return firsts_[static_cast<std::size_t>(d)]; }
     const std::int16_t* weights(int d) const {

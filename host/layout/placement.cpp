@@ -43,8 +43,11 @@ struct Candidate {
     double merit = 0;  // the larger, the better the placement serves its fitting
 };
 
+// 180 and 270 place as 0 and 90 do: a half turn swaps neither axis, and
+// the crop stays centred on the content.
 Candidate PlaceOriented(const PageGeometry& page, PixelSize content, ContentResolution dpi, Fitting fitting,
-                        bool turned) {
+                        int rotation) {
+    const bool turned = rotation == 90 || rotation == 270;
     // The content's extent and resolution along the page's x and y axes.
     const int alongX = turned ? content.height : content.width;
     const int alongY = turned ? content.width : content.height;
@@ -76,7 +79,7 @@ Candidate PlaceOriented(const PageGeometry& page, PixelSize content, ContentReso
     Placement& placement = candidate.placement;
     placement.page = page.page;
     placement.content = content;
-    placement.rotation = turned ? 90 : 0;
+    placement.rotation = rotation;
     placement.destination = {x.destStart, y.destStart, x.destExtent, y.destExtent};
     placement.source = turned ? PixelRect{y.sourceStart, x.sourceStart, y.sourceExtent, x.sourceExtent}
                               : PixelRect{x.sourceStart, y.sourceStart, x.sourceExtent, y.sourceExtent};
@@ -91,6 +94,8 @@ Candidate PlaceOriented(const PageGeometry& page, PixelSize content, ContentReso
 
 bool IsPositive(double value) { return std::isfinite(value) && value > 0; }
 
+bool IsQuarterTurn(int degrees) { return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270; }
+
 }  // namespace
 
 Fitting ParseFitting(std::string_view text) {
@@ -100,6 +105,16 @@ Fitting ParseFitting(std::string_view text) {
     if (name == "actual-size") return Fitting::ActualSize;
     if (name == "shrink-to-fit") return Fitting::ShrinkToFit;
     throw LayoutError("fitting " + Quoted(text) + ": use fit, fill, actual-size or shrink-to-fit");
+}
+
+std::optional<Fitting> ParsePrintScaling(std::string_view keyword) {
+    const std::string name = Normalised(keyword);
+    if (name == "auto") return std::nullopt;
+    if (name == "auto-fit") return Fitting::ShrinkToFit;
+    if (name == "fit") return Fitting::Fit;
+    if (name == "fill") return Fitting::Fill;
+    if (name == "none") return Fitting::ActualSize;
+    throw LayoutError("print-scaling " + Quoted(keyword) + ": use auto, auto-fit, fit, fill or none");
 }
 
 Placement PlaceContent(const PageGeometry& page, const Content& content, const PlacementOptions& options) {
@@ -117,9 +132,16 @@ Placement PlaceContent(const PageGeometry& page, const Content& content, const P
         throw LayoutError("content resolution " + std::to_string(dpi.x) + " x " + std::to_string(dpi.y) +
                           " dpi: must be greater than zero");
     }
-    const Candidate upright = PlaceOriented(page, content.size, dpi, options.fitting, false);
+    if (options.rotation) {
+        if (!IsQuarterTurn(*options.rotation)) {
+            throw LayoutError("rotation of " + std::to_string(*options.rotation) +
+                              " degrees: use 0, 90, 180 or 270");
+        }
+        return PlaceOriented(page, content.size, dpi, options.fitting, *options.rotation).placement;
+    }
+    const Candidate upright = PlaceOriented(page, content.size, dpi, options.fitting, 0);
     if (!options.autoRotate) return upright.placement;
-    const Candidate turned = PlaceOriented(page, content.size, dpi, options.fitting, true);
+    const Candidate turned = PlaceOriented(page, content.size, dpi, options.fitting, 90);
     // A margin for rounding, so that square content is never turned for nothing.
     return turned.merit > upright.merit * (1 + 1e-9) ? turned.placement : upright.placement;
 }

@@ -1,5 +1,6 @@
 // Where content lands on the page: fitted, filling, at its own size, or as a
-// document page; turned a quarter when that suits the paper better.
+// document page; turned a quarter when that suits the paper better, or by
+// whatever quarter turn the job asks for.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,13 @@ enum class Fitting {
 // Throws LayoutError for anything else.
 Fitting ParseFitting(std::string_view text);
 
+// The IPP job attribute print-scaling, in any letter case: "auto-fit" is
+// ShrinkToFit, "fit" Fit, "fill" Fill, "none" ActualSize. "auto" gives an
+// empty optional: which fitting it means depends on the document and the
+// media, and that is the caller's to decide. Throws LayoutError for
+// anything else.
+std::optional<Fitting> ParsePrintScaling(std::string_view keyword);
+
 // Dots per inch of the content, across and down; they may differ.
 struct ContentResolution {
     double x = 0;
@@ -37,6 +45,9 @@ struct Content {
 struct PlacementOptions {
     Fitting fitting = Fitting::Fit;
     bool autoRotate = true;  // false: content is never turned ("no-rotate")
+    // Forced: 0, 90, 180 or 270 degrees counter-clockwise; overrides
+    // autoRotate. PlaceContent throws LayoutError for other values.
+    std::optional<int> rotation;
     // Replaces the content's own resolution on both axes when set. Without
     // either, content pixels are taken as square at the printer's horizontal
     // resolution, so that ActualSize prints one content pixel per printer
@@ -48,9 +59,17 @@ struct PlacementOptions {
 struct Placement {
     PixelSize page;     // the whole paper, in printer pixels
     PixelSize content;  // the source image, in its own pixels
-    // 0, or 90: the content turned a quarter counter-clockwise, its top edge
-    // along the page's left edge. Page columns then run down the source's
-    // rows from the top, and page rows along its columns from the right.
+    // Degrees counter-clockwise the content is turned by:
+    //   0    upright: page columns along source columns, page rows along source rows;
+    //   90   a quarter, its top edge along the page's left edge: page columns
+    //        run down the source's rows from the top, page rows along its
+    //        columns from the right;
+    //   180  upside down: columns from the right, rows from the bottom;
+    //   270  a quarter clockwise, its top edge along the page's right edge:
+    //        page columns run down the rows from the bottom, page rows along
+    //        the columns from the left.
+    // 180 and 270 have the rectangles of 0 and 90: the same crop of the
+    // content in the same place, only turned half a turn within it.
     int rotation = 0;
     PixelRect destination;  // on the page, inside the printable area
     PixelRect source;       // the part of the content that lands there, in unturned content pixels
@@ -62,10 +81,12 @@ struct Placement {
 
 // Each axis is rounded on its own: an extent to the nearest pixel, at least
 // one; centring and crops take the lower pixel when the leftover is odd.
-// Content is turned when autoRotate is on and turning strictly improves the
+// Content is turned by options.rotation when that is set; otherwise a quarter
+// counter-clockwise when autoRotate is on and turning strictly improves the
 // result: a larger size for Fit and ShrinkToFit, a larger visible part of
-// the content for Fill and ActualSize. Throws LayoutError for empty content
-// or a resolution that is not a positive number.
+// the content for Fill and ActualSize. Throws LayoutError for empty content,
+// a resolution that is not a positive number or a rotation that is not a
+// quarter turn from 0 to 270.
 Placement PlaceContent(const PageGeometry& page, const Content& content, const PlacementOptions& options);
 
 }  // namespace inkband::host

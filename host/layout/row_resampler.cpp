@@ -105,9 +105,12 @@ const Placement& Checked(const Placement& placement, int channels) {
     if (channels != 1 && channels != 3) {
         throw LayoutError(std::to_string(channels) + " channels: the resampler takes 1 (grey) or 3 (RGB)");
     }
-    if ((placement.rotation != 0 && placement.rotation != 90) || !Contains(placement.page, placement.destination) ||
+    const bool quarterTurn = placement.rotation == 0 || placement.rotation == 90 || placement.rotation == 180 ||
+                             placement.rotation == 270;
+    if (!quarterTurn || !Contains(placement.page, placement.destination) ||
         !Contains(placement.content, placement.source)) {
-        throw LayoutError("placement: rectangles outside the page or the content, or a rotation other than 0 or 90");
+        throw LayoutError(
+            "placement: rectangles outside the page or the content, or a rotation other than 0, 90, 180 or 270");
     }
     return placement;
 }
@@ -117,19 +120,24 @@ const Placement& Checked(const Placement& placement, int channels) {
 RowResampler::RowResampler(const Placement& placement, int channels)
     : placement_(Checked(placement, channels)),
       channels_(channels),
-      across_(PageColumnAxis(placement)),
+      across_(PageColumnAxis(placement), HalfTurned(placement)),
       down_(PageRowAxis(placement)) {
     const PixelRect& source = placement_.source;
     const std::size_t destRow = Bytes(placement_.destination.width, channels_);
-    if (Turned()) {
+    if (HoldsCrop()) {
         capacity_ = source.height;
         crop_.resize(Bytes(source.width, channels_) * static_cast<std::size_t>(source.height));
-        column_.resize(Bytes(source.height, channels_));
-        sums_.resize(column_.size());
     } else {
         capacity_ = MaxWindow(down_);
         heldFrom_ = source.y;
-        lines_.resize(destRow * static_cast<std::size_t>(capacity_));
+    }
+    if (QuarterTurned(placement_)) {
+        column_.resize(Bytes(source.height, channels_));
+        sums_.resize(column_.size());
+    } else {
+        ringRows_ = MaxWindow(down_);
+        filteredFrom_ = source.bottom();
+        lines_.resize(destRow * static_cast<std::size_t>(ringRows_));
         sums_.resize(destRow);
     }
     PrepareRow();
@@ -147,9 +155,10 @@ std::uint64_t RowResampler::WorkingBytes(const Placement& placement, int channel
     constexpr std::uint64_t kSmallBytes = std::uint64_t{64} << 10;
     std::uint64_t bytes = kSmallBytes + destWidth * (sizeof(int) + static_cast<std::uint64_t>(across.width()) * sizeof(std::int16_t)) +
                           static_cast<std::uint64_t>(MaxWindow(down)) * sizeof(std::int16_t);
-    if (placement.rotation == 90) {
-        const std::uint64_t column = static_cast<std::uint64_t>(source.height) * ch;
-        bytes += static_cast<std::uint64_t>(source.width) * column + column * (sizeof(std::int16_t) + sizeof(std::int32_t));
+    const std::uint64_t column = static_cast<std::uint64_t>(source.height) * ch;
+    if (placement.rotation != 0) bytes += static_cast<std::uint64_t>(source.width) * column;  // the crop
+    if (QuarterTurned(placement)) {
+        bytes += column * (sizeof(std::int16_t) + sizeof(std::int32_t));
     } else {
         const std::uint64_t destRow = destWidth * ch;
         bytes += destRow * static_cast<std::uint64_t>(MaxWindow(down)) * sizeof(std::int16_t) + destRow * sizeof(std::int32_t);
@@ -163,18 +172,18 @@ bool RowResampler::InDestination(int pageRow) const {
 
 void RowResampler::PrepareRow() {
     if (InDestination(nextPageRow_)) {
-        rowTaps_ = ComputeTaps(down_, nextPageRow_ - placement_.destination.y, rowWeights_);
+        rowTaps_ = ComputeTaps(down_, PageRowTapIndex(placement_, nextPageRow_), rowWeights_);
     }
 }
 
 bool RowResampler::NeedsSourceRow() const {
     if (Done() || !InDestination(nextPageRow_)) return false;
-    if (Turned()) return nextSourceRow_ < placement_.source.bottom();
+    if (HoldsCrop()) return nextSourceRow_ < placement_.source.bottom();
     return nextSourceRow_ < rowTaps_.first + rowTaps_.count;
 }
 
 int RowResampler::BufferedRows() const {
-    if (Turned()) return std::clamp(nextSourceRow_, placement_.source.y, placement_.source.bottom()) - placement_.source.y;
+    if (HoldsCrop()) return std::clamp(nextSourceRow_, placement_.source.y, placement_.source.bottom()) - placement_.source.y;
     return std::max(0, nextSourceRow_ - heldFrom_);
 }
 
@@ -185,11 +194,16 @@ void RowResampler::PushSourceRow(std::span<const std::uint8_t> row) {
     }
     const int index = nextSourceRow_++;
     const PixelRect& source = placement_.source;
-    if (Turned()) {
+    if (HoldsCrop()) {
         if (index < source.y) return;
+        const std::uint8_t* in = row.data() + Bytes(source.x, channels_);
+        if (!QuarterTurned(placement_)) {
+            const std::size_t cropRow = Bytes(source.width, channels_);
+            std::copy_n(in, cropRow, crop_.data() + cropRow * static_cast<std::size_t>(index - source.y));
+            return;
+        }
         // Stored column by column: each page row then reads whole columns.
         const std::size_t column = Bytes(source.height, channels_);
-        const std::uint8_t* in = row.data() + Bytes(source.x, channels_);
         std::uint8_t* to = crop_.data() + Bytes(index - source.y, channels_);
         for (int x = 0; x < source.width; ++x, to += column) {
             for (int c = 0; c < channels_; ++c) to[c] = *in++;
@@ -199,7 +213,7 @@ void RowResampler::PushSourceRow(std::span<const std::uint8_t> row) {
     heldFrom_ = std::max(heldFrom_, rowTaps_.windowStart);
     if (index < heldFrom_) return;
     const std::size_t destRow = Bytes(placement_.destination.width, channels_);
-    std::int16_t* line = lines_.data() + destRow * static_cast<std::size_t>(index % capacity_);
+    std::int16_t* line = lines_.data() + destRow * static_cast<std::size_t>(index % ringRows_);
     FilterAlong<std::uint8_t, std::int16_t, ToIntermediate>(channels_, across_, placement_.destination.width,
                                                             row.data(), 0, line);
 }
@@ -213,9 +227,10 @@ void RowResampler::ProducePageRow(std::span<std::uint8_t> row) {
     std::fill(row.begin(), row.end(), kWhite);
     if (InDestination(nextPageRow_)) {
         std::uint8_t* out = row.data() + Bytes(placement_.destination.x, channels_);
-        if (Turned()) {
+        if (QuarterTurned(placement_)) {
             ProduceTurned(out);
         } else {
+            if (HoldsCrop()) FilterCropRowsUpTo(rowTaps_.first);
             ProduceUpright(out);
         }
     }
@@ -227,8 +242,24 @@ void RowResampler::ProduceUpright(std::uint8_t* out) {
     const std::size_t destRow = sums_.size();
     WeighLines<std::uint8_t, ToSample>(
         rowWeights_,
-        [&](int tap) { return lines_.data() + destRow * static_cast<std::size_t>((rowTaps_.first + tap) % capacity_); },
+        [&](int tap) { return lines_.data() + destRow * static_cast<std::size_t>((rowTaps_.first + tap) % ringRows_); },
         sums_, out);
+}
+
+void RowResampler::FilterCropRowsUpTo(int firstRow) {
+    // Upside down the page rows' windows move up the crop, so the rows go
+    // through the ring from the bottom, each filtered across once, and the
+    // lines a page row weighs are the upright page's.
+    const PixelRect& source = placement_.source;
+    const std::size_t destRow = sums_.size();
+    const std::size_t cropRow = Bytes(source.width, channels_);
+    for (; filteredFrom_ > firstRow; --filteredFrom_) {
+        const int index = filteredFrom_ - 1;
+        std::int16_t* line = lines_.data() + destRow * static_cast<std::size_t>(index % ringRows_);
+        FilterAlong<std::uint8_t, std::int16_t, ToIntermediate>(
+            channels_, across_, placement_.destination.width,
+            crop_.data() + cropRow * static_cast<std::size_t>(index - source.y), source.x, line);
+    }
 }
 
 void RowResampler::ProduceTurned(std::uint8_t* out) {

@@ -18,9 +18,15 @@ namespace inkband::host {
 // Upright content is filtered across each source row as it arrives; only the
 // rows under the vertical filter's window are kept (RowCapacity(): four when
 // enlarging, about four times the ratio when shrinking), however tall the
-// page. Turned content needs every source row for its
-// first page row, so the resampler keeps a copy of the source crop: the
-// memory of the content itself, never of the page.
+// page. Turned content (90, 180 or 270 degrees) needs every source row for
+// its first page row, so the resampler keeps a copy of the source crop: the
+// memory of the content itself, never of the page. Upside down, the crop's
+// rows are then filtered across from the bottom up into the same few rows an
+// upright page keeps.
+//
+// A page turned 180 degrees is the upright page turned half a turn, sample
+// for sample, and 270 is 90 likewise (HalfTurned() in source_lines.h): the
+// page columns' taps come from the far end, and so do the page rows'.
 class RowResampler {
 public:
     static constexpr int kIntermediateBits = 6;
@@ -31,7 +37,7 @@ public:
     RowResampler(const Placement& placement, int channels);
 
     // The most a resampler of `placement` allocates (its filter's weights,
-    // the rows it keeps or, for turned content, the source crop) together
+    // the rows it keeps and, for turned content, the source crop) together
     // with ResamplePage's two rows, known before the resampler is made.
     // Throws as the constructor does.
     static std::uint64_t WorkingBytes(const Placement& placement, int channels);
@@ -60,10 +66,11 @@ public:
     int RowCapacity() const { return capacity_; }
 
 private:
-    bool Turned() const { return placement_.rotation == 90; }
+    bool HoldsCrop() const { return placement_.rotation != 0; }
     bool InDestination(int pageRow) const;
     void PrepareRow();
     void ProduceUpright(std::uint8_t* out);
+    void FilterCropRowsUpTo(int firstRow);
     void ProduceTurned(std::uint8_t* out);
 
     Placement placement_;
@@ -75,11 +82,15 @@ private:
     int nextSourceRow_ = 0;
     int nextPageRow_ = 0;
     int capacity_ = 0;
-    int heldFrom_ = 0;                // upright: the first source row still kept
-    std::vector<std::int16_t> lines_;  // upright: rows filtered across, a ring of capacity_ rows
+    int heldFrom_ = 0;     // upright: the first source row still kept
+    int filteredFrom_ = 0;  // upside down: the lowest crop row filtered into lines_
+    int ringRows_ = 0;
+    std::vector<std::int16_t> lines_;  // 0 and 180: rows filtered across, a ring of ringRows_ rows
     std::vector<std::int32_t> sums_;    // the pass that weighs whole lines, before narrowing
-    std::vector<std::uint8_t> crop_;    // turned: the source crop, column by column
-    std::vector<std::int16_t> column_;  // turned: the crop's columns weighed into one
+    // Turned: the source crop; row by row upside down, column by column
+    // when turned a quarter.
+    std::vector<std::uint8_t> crop_;
+    std::vector<std::int16_t> column_;  // 90 and 270: the crop's columns weighed into one
 };
 
 // Runs a resampler over its whole page: `readSourceRow` fills the next source

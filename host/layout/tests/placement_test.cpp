@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "layout/layout_error.h"
+#include "layout/margins.h"
+#include "layout/paper_size.h"
 #include "layout/placement.h"
 
 namespace inkband::host::testing {
@@ -11,6 +13,7 @@ namespace {
 // 10 x 14 in paper with 1 in margins at 100 dpi, and at 100 x 50 dpi.
 const PageGeometry kSquarePixels{{1000, 1400}, {100, 100, 800, 1200}, {100, 100}};
 const PageGeometry kTallPixels{{1000, 700}, {100, 50, 800, 600}, {100, 50}};
+const PageGeometry kBorderless{{1000, 1400}, {0, 0, 1000, 1400}, {100, 100}};
 
 PlacementOptions Options(Fitting fitting, bool autoRotate = true, std::optional<double> contentDpi = {}) {
     PlacementOptions options;
@@ -64,6 +67,12 @@ TEST(PlaceContent, RectanglesForEveryFittingAndOrientation) {
          {125, 100, 750, 1200}, {0, 0, 1600, 1000}},
         {"document page larger: shrunk upright", kSquarePixels, poster, Options(Fitting::ShrinkToFit, false), 0,
          {100, 450, 800, 500}, {0, 0, 1600, 1000}},
+        // Without margins the printable area is the paper: filling covers it all.
+        {"fill on borderless paper, turned", kBorderless, landscape, Options(Fitting::Fill), 90, {0, 0, 1000, 1400},
+         {0, 7, 400, 286}},
+        // 2000 x 1500 page pixels: centred on the area, cropped centred both ways.
+        {"actual size at 20 dpi crops both ways", kSquarePixels, landscape, Options(Fitting::ActualSize, true, 20.0),
+         0, {100, 100, 800, 1200}, {120, 30, 160, 240}},
     };
     for (const Case& test : cases) {
         const Placement placement = PlaceContent(test.page, test.content, test.options);
@@ -72,11 +81,49 @@ TEST(PlaceContent, RectanglesForEveryFittingAndOrientation) {
         EXPECT_EQ(placement.source, test.source) << test.what;
         EXPECT_EQ(placement.page, test.page.page) << test.what;
         EXPECT_EQ(placement.content, test.content.size) << test.what;
-        const bool turned = placement.rotation == 90;
+        const bool turned = placement.rotation == 90 || placement.rotation == 270;
         const int sourceAcross = turned ? placement.source.height : placement.source.width;
         const int sourceDown = turned ? placement.source.width : placement.source.height;
         EXPECT_DOUBLE_EQ(placement.scaleX, static_cast<double>(placement.destination.width) / sourceAcross) << test.what;
         EXPECT_DOUBLE_EQ(placement.scaleY, static_cast<double>(placement.destination.height) / sourceDown) << test.what;
+    }
+}
+
+TEST(PlaceContent, ForcedTurnsOnA4At600Dpi) {
+    const PageGeometry a4 = ComputePageGeometry(ParsePaperSize("a4"), ParseMargins("5mm"), {600, 600});
+    ASSERT_EQ(a4.printable, (PixelRect{118, 118, 4725, 6780}));
+    // A4 scanned at 300 dpi, either way up, one content pixel to a printer
+    // pixel at its own size. Fitted, the 4725 page pixels across take the
+    // side along them: 3508 x 4725 / 2480 = 6683.6 down, or 2480 x 4725 /
+    // 3508 = 3340.4. Filling, 6780 / 2480 (or 6780 / 3508) page pixels per
+    // content pixel leave 1728 of 3508 columns (or 2445 of 2480 rows) across.
+    const Content portrait{{2480, 3508}, {}};
+    const Content landscape{{3508, 2480}, {}};
+    struct Case {
+        const Content& content;
+        Fitting fitting;
+        int rotation;
+        PixelRect destination;
+        PixelRect source;
+    };
+    const Case cases[] = {
+        {portrait, Fitting::Fit, 0, {118, 166, 4725, 6684}, {0, 0, 2480, 3508}},
+        {portrait, Fitting::Fit, 90, {118, 1838, 4725, 3340}, {0, 0, 2480, 3508}},
+        {portrait, Fitting::Fit, 180, {118, 166, 4725, 6684}, {0, 0, 2480, 3508}},
+        {portrait, Fitting::Fit, 270, {118, 1838, 4725, 3340}, {0, 0, 2480, 3508}},
+        {landscape, Fitting::Fill, 0, {118, 118, 4725, 6780}, {890, 0, 1728, 2480}},
+        {landscape, Fitting::Fill, 90, {118, 118, 4725, 6780}, {0, 17, 3508, 2445}},
+        {landscape, Fitting::Fill, 180, {118, 118, 4725, 6780}, {890, 0, 1728, 2480}},
+        {landscape, Fitting::Fill, 270, {118, 118, 4725, 6780}, {0, 17, 3508, 2445}},
+    };
+    for (const Case& test : cases) {
+        PlacementOptions options = Options(test.fitting, false);
+        options.rotation = test.rotation;
+        const Placement placement = PlaceContent(a4, test.content, options);
+        const char* const what = test.content.size.width < test.content.size.height ? "portrait" : "landscape";
+        EXPECT_EQ(placement.rotation, test.rotation) << what << " " << test.rotation;
+        EXPECT_EQ(placement.destination, test.destination) << what << " " << test.rotation;
+        EXPECT_EQ(placement.source, test.source) << what << " " << test.rotation;
     }
 }
 
@@ -93,6 +140,11 @@ TEST(PlaceContent, RefusesEmptyContentAndNonsenseResolutions) {
     EXPECT_THROW(PlaceContent(kSquarePixels, {{10, 10}, {}},
                               Options(Fitting::Fit, true, std::numeric_limits<double>::quiet_NaN())),
                  LayoutError);
+    for (const int rotation : {-90, 45, 360}) {
+        PlacementOptions options;
+        options.rotation = rotation;
+        EXPECT_THROW(PlaceContent(kSquarePixels, {{10, 10}, {}}, options), LayoutError) << rotation;
+    }
 }
 
 TEST(ParseFitting, NamesInAnyCase) {
@@ -101,6 +153,17 @@ TEST(ParseFitting, NamesInAnyCase) {
     EXPECT_EQ(ParseFitting("actual-size"), Fitting::ActualSize);
     EXPECT_EQ(ParseFitting("Shrink-To-Fit"), Fitting::ShrinkToFit);
     EXPECT_THROW(ParseFitting("stretch"), LayoutError);
+}
+
+TEST(ParsePrintScaling, IppKeywordsAutoLeftToTheCaller) {
+    EXPECT_EQ(ParsePrintScaling("auto"), std::nullopt);
+    EXPECT_EQ(ParsePrintScaling("auto-fit"), Fitting::ShrinkToFit);
+    EXPECT_EQ(ParsePrintScaling("fit"), Fitting::Fit);
+    EXPECT_EQ(ParsePrintScaling("Fill"), Fitting::Fill);
+    EXPECT_EQ(ParsePrintScaling("none"), Fitting::ActualSize);
+    for (const char* other : {"", "actual-size", "shrink-to-fit", "auto fit"}) {
+        EXPECT_THROW(ParsePrintScaling(other), LayoutError) << other;
+    }
 }
 
 }  // namespace

@@ -40,21 +40,25 @@ TestImage ReferencePage(const Placement& placement, const TestImage& content) {
     TestImage page(placement.page.width, placement.page.height, content.channels, 255);
     const PixelRect& to = placement.destination;
     const PixelRect& from = placement.source;
-    const bool turned = placement.rotation == 90;
+    // Turned a quarter, page rows run along source columns and page columns
+    // down source rows; each axis runs from the source's end where the turn
+    // puts the content's far edge first.
+    const bool turned = placement.rotation == 90 || placement.rotation == 270;
+    const bool acrossReversed = placement.rotation == 180 || placement.rotation == 270;
+    const bool downReversed = placement.rotation == 90 || placement.rotation == 180;
     std::vector<std::vector<std::pair<int, double>>> across;
     for (int u = 0; u < to.width; ++u) {
-        across.push_back(turned ? Weights(from.y, from.height, to.width, false, u)
-                                : Weights(from.x, from.width, to.width, false, u));
+        across.push_back(turned ? Weights(from.y, from.height, to.width, acrossReversed, u)
+                                : Weights(from.x, from.width, to.width, acrossReversed, u));
     }
     for (int v = 0; v < to.height; ++v) {
-        const auto down = turned ? Weights(from.x, from.width, to.height, true, v)
-                                 : Weights(from.y, from.height, to.height, false, v);
+        const auto down = turned ? Weights(from.x, from.width, to.height, downReversed, v)
+                                 : Weights(from.y, from.height, to.height, downReversed, v);
         for (int u = 0; u < to.width; ++u) {
             for (int c = 0; c < content.channels; ++c) {
                 double value = 0;
                 for (const auto& [downIndex, downWeight] : down) {
                     for (const auto& [acrossIndex, acrossWeight] : across[static_cast<std::size_t>(u)]) {
-                        // Turned: page rows run along source columns, page columns down source rows.
                         const int x = turned ? downIndex : acrossIndex;
                         const int y = turned ? acrossIndex : downIndex;
                         value += downWeight * acrossWeight * content.At(x, y, c);

@@ -21,13 +21,23 @@ namespace {
 // A small portrait page: 60 x 80 pixels, printable area 50 x 66 at (4, 6).
 const PageGeometry kPage{{60, 80}, {4, 6, 50, 66}, {100, 100}};
 
-Placement Place(PixelSize content, Fitting fitting, bool autoRotate, std::optional<double> contentDpi = {}) {
+Placement Place(PixelSize content, Fitting fitting, bool autoRotate, std::optional<double> contentDpi = {},
+                const PageGeometry& page = kPage) {
     PlacementOptions options;
     options.fitting = fitting;
     options.autoRotate = autoRotate;
     options.contentDpi = contentDpi;
-    return PlaceContent(kPage, {content, {}}, options);
+    return PlaceContent(page, {content, {}}, options);
 }
+
+Placement PlaceTurned(PixelSize content, Fitting fitting, int rotation, const PageGeometry& page = kPage) {
+    PlacementOptions options;
+    options.fitting = fitting;
+    options.rotation = rotation;
+    return PlaceContent(page, {content, {}}, options);
+}
+
+constexpr int kQuarterTurns[] = {0, 90, 180, 270};
 
 struct Streamed {
     TestImage page;
@@ -51,7 +61,7 @@ Streamed Stream(const Placement& placement, const TestImage& content) {
         [&](std::span<const std::uint8_t> row) {
             const SourceLines lines = SourceLinesForPageRow(placement, pageRow);
             if (!lines.empty()) {
-                neededEnd = std::max(neededEnd, placement.rotation == 90 ? placement.source.bottom() : lines.end);
+                neededEnd = std::max(neededEnd, placement.rotation != 0 ? placement.source.bottom() : lines.end);
             }
             EXPECT_EQ(rowsRead, neededEnd) << "page row " << pageRow;
             streamed.mostBuffered = std::max(streamed.mostBuffered, resampler.BufferedRows());
@@ -92,20 +102,69 @@ TEST(RowResampler, ScaleOneCopiesPixelsAndLeavesMarginsWhite) {
 }
 
 TEST(RowResampler, TurnedContentLandsCounterClockwise) {
-    // Content 3 x 2:  a b c   lands as  c f
-    //                 d e f             b e
-    //                                   a d
+    // Content 3 x 2:  a b c
+    //                 d e f
     TestImage content(3, 2, 1);
     content.samples = {'a', 'b', 'c', 'd', 'e', 'f'};
-    Placement placement;
-    placement.page = {4, 5};
-    placement.content = {3, 2};
-    placement.rotation = 90;
-    placement.destination = {1, 1, 2, 3};
-    placement.source = {0, 0, 3, 2};
-    const TestImage page = Stream(placement, content).page;
-    const char expected[3][2] = {{'c', 'f'}, {'b', 'e'}, {'a', 'd'}};
-    ExpectPage(page, placement.destination, [&](int x, int y, int) { return expected[y][x]; }, "turned");
+    struct Case {
+        int rotation;
+        PixelRect destination;
+        const char* rows;  // the destination's rows, one after the other
+    };
+    const Case cases[] = {
+        {0, {1, 1, 3, 2}, "abcdef"},
+        {90, {1, 1, 2, 3}, "cfbead"},
+        {180, {1, 1, 3, 2}, "fedcba"},
+        {270, {1, 1, 2, 3}, "daebfc"},
+    };
+    for (const Case& test : cases) {
+        Placement placement;
+        placement.page = {4, 5};
+        placement.content = {3, 2};
+        placement.rotation = test.rotation;
+        placement.destination = test.destination;
+        placement.source = {0, 0, 3, 2};
+        const TestImage page = Stream(placement, content).page;
+        ExpectPage(page, placement.destination,
+                   [&](int x, int y, int) { return test.rows[y * test.destination.width + x]; }, "turned");
+    }
+}
+
+TEST(RowResampler, HalfATurnTurnsThePageSampleForSample) {
+    // Margins alike on opposite sides, and content whose destination leaves
+    // an even leftover each way: the destination is its own mirror image, so
+    // a half turn of the content is exactly the page turned.
+    const PageGeometry even{{60, 80}, {5, 7, 50, 66}, {100, 100}};
+    struct Case {
+        const char* what;
+        PixelSize content;
+        Fitting fitting;
+        int rotation;  // 0 or 90, compared with 180 or 270
+    };
+    const Case cases[] = {
+        {"enlarged", {17, 13}, Fitting::Fit, 0},
+        {"shrunk", {173, 131}, Fitting::Fit, 0},
+        {"cropped", {31, 20}, Fitting::Fill, 0},
+        {"enlarged, a quarter", {13, 17}, Fitting::Fit, 90},
+        {"shrunk, a quarter", {131, 173}, Fitting::Fit, 90},
+        {"cropped, a quarter", {20, 31}, Fitting::Fill, 90},
+    };
+    for (const Case& test : cases) {
+        const Placement base = PlaceTurned(test.content, test.fitting, test.rotation, even);
+        const Placement half = PlaceTurned(test.content, test.fitting, test.rotation + 180, even);
+        const PixelRect& to = base.destination;
+        ASSERT_EQ(to.x * 2 + to.width, even.page.width) << test.what;
+        ASSERT_EQ(to.y * 2 + to.height, even.page.height) << test.what;
+        for (const int channels : {1, 3}) {
+            const TestImage content = NoiseImage(test.content.width, test.content.height, channels, 5);
+            const TestImage upright = Stream(base, content).page;
+            const TestImage turned = Stream(half, content).page;
+            ExpectPage(
+                turned, to,
+                [&](int x, int y, int c) { return upright.At(to.right() - 1 - x, to.bottom() - 1 - y, c); },
+                test.what);
+        }
+    }
 }
 
 TEST(RowResampler, SolidColourStaysSolidAtEveryScale) {
@@ -113,7 +172,8 @@ TEST(RowResampler, SolidColourStaysSolidAtEveryScale) {
         Place({17, 13}, Fitting::Fit, false),     Place({17, 13}, Fitting::Fit, true),
         Place({173, 131}, Fitting::Fit, false),   Place({173, 131}, Fitting::Fit, true),
         Place({23, 17}, Fitting::Fill, true),     Place({90, 120}, Fitting::ActualSize, true),
-        Place({499, 7}, Fitting::Fill, false),
+        Place({499, 7}, Fitting::Fill, false),    PlaceTurned({173, 131}, Fitting::Fit, 180),
+        PlaceTurned({23, 17}, Fitting::Fill, 270), PlaceTurned({17, 13}, Fitting::Fit, 270),
     };
     const std::uint8_t colour[3] = {12, 200, 77};
     for (const Placement& placement : placements) {
@@ -144,31 +204,34 @@ TEST(RowResampler, ShrunkCheckerboardAveragesToGrey) {
 }
 
 TEST(RowResampler, StreamingMatchesAWholeImageReferenceWithinOne) {
+    // Every placement at every quarter turn; those turning on their own
+    // pick 0 or 90 among them.
     struct Case {
         const char* what;
-        Placement placement;
+        PixelSize content;
+        Fitting fitting;
     };
     const Case cases[] = {
-        {"enlarged upright", Place({17, 13}, Fitting::Fit, false)},
-        {"enlarged turned", Place({17, 13}, Fitting::Fit, true)},
-        {"shrunk upright", Place({173, 131}, Fitting::Fit, false)},
-        {"shrunk turned", Place({173, 131}, Fitting::Fit, true)},
-        {"shrunk across, enlarged down", Place({499, 7}, Fitting::Fill, false)},
-        {"slightly enlarged", Place({49, 64}, Fitting::Fit, false)},
-        {"cropped at its own size", Place({90, 120}, Fitting::ActualSize, true)},
-        {"cropped and turned", Place({30, 20}, Fitting::Fill, true)},
+        {"enlarged", {17, 13}, Fitting::Fit},
+        {"shrunk", {173, 131}, Fitting::Fit},
+        {"shrunk across, enlarged down", {499, 7}, Fitting::Fill},
+        {"slightly enlarged", {49, 64}, Fitting::Fit},
+        {"cropped at its own size", {90, 120}, Fitting::ActualSize},
+        {"cropped", {30, 20}, Fitting::Fill},
     };
     for (const Case& test : cases) {
-        for (const int channels : {1, 3}) {
-            const TestImage content =
-                NoiseImage(test.placement.content.width, test.placement.content.height, channels, 11);
-            const TestImage streamed = Stream(test.placement, content).page;
-            const TestImage reference = ReferencePage(test.placement, content);
-            int worst = 0;
-            for (std::size_t i = 0; i < reference.samples.size(); ++i) {
-                worst = std::max(worst, std::abs(streamed.samples[i] - reference.samples[i]));
+        for (const int rotation : kQuarterTurns) {
+            const Placement placement = PlaceTurned(test.content, test.fitting, rotation);
+            for (const int channels : {1, 3}) {
+                const TestImage content = NoiseImage(test.content.width, test.content.height, channels, 11);
+                const TestImage streamed = Stream(placement, content).page;
+                const TestImage reference = ReferencePage(placement, content);
+                int worst = 0;
+                for (std::size_t i = 0; i < reference.samples.size(); ++i) {
+                    worst = std::max(worst, std::abs(streamed.samples[i] - reference.samples[i]));
+                }
+                EXPECT_LE(worst, 1) << test.what << ", " << rotation << " degrees, " << channels << " channels";
             }
-            EXPECT_LE(worst, 1) << test.what << ", " << channels << " channels";
         }
     }
 }
@@ -204,6 +267,11 @@ TEST(RowResampler, RefusesRowsOutOfTurnAndUnknownChannelCounts) {
     Placement outside = placement;
     outside.destination.x = kPage.page.width;
     EXPECT_THROW(RowResampler(outside, 1), LayoutError);
+
+    Placement halfTurned = placement;
+    halfTurned.rotation = 45;
+    EXPECT_THROW(RowResampler(halfTurned, 1), LayoutError);
+    EXPECT_THROW(RowResampler::WorkingBytes(halfTurned, 1), LayoutError);
 
     RowResampler resampler(placement, 1);
     std::vector<std::uint8_t> pageRow(static_cast<std::size_t>(kPage.page.width));

@@ -6,7 +6,7 @@
 namespace inkband::host::testing {
 namespace {
 
-TEST(SourceLinesForPageRow, RowsWhenUprightColumnsFromTheRightWhenTurned) {
+TEST(SourceLinesForPageRow, RowsUprightOrUpsideDownColumnsWhenTurnedAQuarter) {
     // Pixel for pixel: 30 x 20 content, source rows 5.. and columns 2.. land at (10, 40).
     Placement upright;
     upright.page = {100, 100};
@@ -16,6 +16,11 @@ TEST(SourceLinesForPageRow, RowsWhenUprightColumnsFromTheRightWhenTurned) {
     Placement turned = upright;
     turned.rotation = 90;
     turned.destination = {10, 40, 10, 20};
+    // Half a turn further: the same lines, the page's rows taken from the other end.
+    Placement upsideDown = upright;
+    upsideDown.rotation = 180;
+    Placement clockwise = turned;
+    clockwise.rotation = 270;
 
     struct Case {
         const Placement& placement;
@@ -29,12 +34,15 @@ TEST(SourceLinesForPageRow, RowsWhenUprightColumnsFromTheRightWhenTurned) {
         {upright, 49, SourceLineKind::Rows, 14, 15},    {upright, 50, SourceLineKind::Rows, 0, 0},
         {turned, 40, SourceLineKind::Columns, 21, 22},  {turned, 59, SourceLineKind::Columns, 2, 3},
         {turned, 60, SourceLineKind::Columns, 0, 0},
+        {upsideDown, 40, SourceLineKind::Rows, 14, 15}, {upsideDown, 49, SourceLineKind::Rows, 5, 6},
+        {upsideDown, 50, SourceLineKind::Rows, 0, 0},   {clockwise, 40, SourceLineKind::Columns, 2, 3},
+        {clockwise, 59, SourceLineKind::Columns, 21, 22}, {clockwise, 39, SourceLineKind::Columns, 0, 0},
     };
     for (const Case& test : cases) {
         const SourceLines lines = SourceLinesForPageRow(test.placement, test.pageRow);
-        EXPECT_EQ(lines.kind, test.kind) << test.pageRow;
-        EXPECT_EQ(lines.first, test.first) << test.pageRow;
-        EXPECT_EQ(lines.end, test.end) << test.pageRow;
+        EXPECT_EQ(lines.kind, test.kind) << test.placement.rotation << " " << test.pageRow;
+        EXPECT_EQ(lines.first, test.first) << test.placement.rotation << " " << test.pageRow;
+        EXPECT_EQ(lines.end, test.end) << test.placement.rotation << " " << test.pageRow;
     }
 }
 
