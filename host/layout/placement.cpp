@@ -107,16 +107,6 @@ Fitting ParseFitting(std::string_view text) {
     throw LayoutError("fitting " + Quoted(text) + ": use fit, fill, actual-size or shrink-to-fit");
 }
 
-std::optional<Fitting> ParsePrintScaling(std::string_view keyword) {
-    const std::string name = Normalised(keyword);
-    if (name == "auto") return std::nullopt;
-    if (name == "auto-fit") return Fitting::ShrinkToFit;
-    if (name == "fit") return Fitting::Fit;
-    if (name == "fill") return Fitting::Fill;
-    if (name == "none") return Fitting::ActualSize;
-    throw LayoutError("print-scaling " + Quoted(keyword) + ": use auto, auto-fit, fit, fill or none");
-}
-
 Placement PlaceContent(const PageGeometry& page, const Content& content, const PlacementOptions& options) {
     if (content.size.width < 1 || content.size.height < 1) {
         throw LayoutError("content of " + std::to_string(content.size.width) + " x " +

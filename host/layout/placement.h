@@ -22,13 +22,6 @@ enum class Fitting {
 // Throws LayoutError for anything else.
 Fitting ParseFitting(std::string_view text);
 
-// The IPP job attribute print-scaling, in any letter case: "auto-fit" is
-// ShrinkToFit, "fit" Fit, "fill" Fill, "none" ActualSize. "auto" gives an
-// empty optional: which fitting it means depends on the document and the
-// media, and that is the caller's to decide. Throws LayoutError for
-// anything else.
-std::optional<Fitting> ParsePrintScaling(std::string_view keyword);
-
 // Dots per inch of the content, across and down; they may differ.
 struct ContentResolution {
     double x = 0;

@@ -155,16 +155,5 @@ TEST(ParseFitting, NamesInAnyCase) {
     EXPECT_THROW(ParseFitting("stretch"), LayoutError);
 }
 
-TEST(ParsePrintScaling, IppKeywordsAutoLeftToTheCaller) {
-    EXPECT_EQ(ParsePrintScaling("auto"), std::nullopt);
-    EXPECT_EQ(ParsePrintScaling("auto-fit"), Fitting::ShrinkToFit);
-    EXPECT_EQ(ParsePrintScaling("fit"), Fitting::Fit);
-    EXPECT_EQ(ParsePrintScaling("Fill"), Fitting::Fill);
-    EXPECT_EQ(ParsePrintScaling("none"), Fitting::ActualSize);
-    for (const char* other : {"", "actual-size", "shrink-to-fit", "auto fit"}) {
-        EXPECT_THROW(ParsePrintScaling(other), LayoutError) << other;
-    }
-}
-
 }  // namespace
 }  // namespace inkband::host::testing
