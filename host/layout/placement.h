@@ -46,7 +46,6 @@ struct PlacementOptions {
     // resolution, so that ActualSize prints one content pixel per printer
     // pixel on a square-dpi printer.
     std::optional<double> contentDpi;
-    std::optional<int> rotation;  // forced: 0, 90, 180 or 270 degrees counter-clockwise; overrides autoRotate
 };
 
 struct Placement {

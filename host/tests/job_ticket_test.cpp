@@ -5,6 +5,9 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "inkband/host_error.h"
@@ -62,6 +65,31 @@ TEST(PageRanges, APagePastTheEndNamesTheDocumentsPageCount) {
         EXPECT_STREQ(error.what(), "pages 2-5,8 ask for page 8 of report.pdf, which has 6 pages");
     }
     EXPECT_THROW(SelectPages(ParsePageRanges("2", "--pages"), 1, "photo.jpg"), HostError);
+}
+
+TEST(TicketKeywords, IppValuesAndNothingElse) {
+    PrintScaling scaling = PrintScaling::Fit;
+    for (const auto& [keyword, value] : {std::pair{"auto", PrintScaling::Auto}, std::pair{"auto-fit", PrintScaling::AutoFit},
+                                         std::pair{"fill", PrintScaling::Fill}, std::pair{"fit", PrintScaling::Fit},
+                                         std::pair{"none", PrintScaling::None}}) {
+        EXPECT_TRUE(ParsePrintScaling(keyword, scaling)) << keyword;
+        EXPECT_EQ(scaling, value) << keyword;
+    }
+    EXPECT_FALSE(ParsePrintScaling("Fill", scaling));
+    EXPECT_FALSE(ParsePrintScaling("shrink-to-fit", scaling));
+    Orientation orientation = Orientation::None;
+    for (const auto& [number, keyword, value] :
+         {std::tuple{3, "portrait", Orientation::Portrait}, std::tuple{4, "landscape", Orientation::Landscape},
+          std::tuple{5, "reverse-landscape", Orientation::ReverseLandscape},
+          std::tuple{6, "reverse-portrait", Orientation::ReversePortrait}, std::tuple{7, "none", Orientation::None}}) {
+        EXPECT_TRUE(ParseOrientation(number, orientation));
+        EXPECT_EQ(orientation, value) << number;
+        orientation = Orientation::Portrait;
+        EXPECT_TRUE(ParseOrientation(std::string_view(keyword), orientation));
+        EXPECT_EQ(orientation, value) << keyword;
+    }
+    EXPECT_FALSE(ParseOrientation(8, orientation));
+    EXPECT_FALSE(ParseOrientation(std::string_view("upside-down"), orientation));
 }
 
 // The one place where colour, quality, paper and content become a mode.

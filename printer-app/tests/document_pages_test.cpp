@@ -1,6 +1,6 @@
-// PDF pages printed by the app's own filter: placed as `inkband print`
-// places them, within the page range, and ended cleanly on a bad file or a
-// cancel.
+// Documents printed by the app's own filter through the host library's
+// pipeline: within the page range and copies, ended cleanly on a bad file or
+// a cancel, every page drawing its memory from the server's budget.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/paper_print.h"
 #include "decode/stream_decoder.h"
-#include "driver/document_pages.h"
+#include "driver/page_memory.h"
+#include "inkband/document_job.h"
+#include "inkband/raster_job.h"
 #include "layout/paper_size.h"
 #include "memory_budget.h"
 #include "scratch_directory.h"
@@ -54,71 +55,48 @@ std::string MakePdf(int pages) {
     return pdf;
 }
 
-host::PrintSettings Settings(int dpi) {
-    host::PrintSettings settings;
-    settings.codes = host::PresetCodes("normal");
-    settings.dither = host::DitherKind::Ordered;
-    settings.resolution = dpi;
-    return settings;
-}
-
-PaperRequest Paper(int dpi) {
-    PaperRequest request;
-    request.paper = host::ParsePaperSize("4x3in");
-    request.margins = {2000, 3000, 2000, 3000};
-    request.dpi = dpi;
-    return request;
+host::JobTicket Paper(int dpi) {
+    host::JobTicket ticket;
+    ticket.paper = host::ParsePaperSize("4x3in");
+    ticket.margins = {2000, 3000, 2000, 3000};
+    ticket.resolution = dpi;
+    ticket.mode = host::PresetCodes("normal");
+    ticket.dither = host::DitherKind::Ordered;
+    return ticket;
 }
 
 struct Printed {
     Bytes stream;
     int pages = 0;
-    std::optional<JobFailure> failure;
+    std::optional<host::JobFailure> failure;
 };
 
-Printed Print(const std::string& path, const PaperRequest& request, const std::function<bool()>& canceled = [] { return false; }) {
+Printed Print(const std::string& path, const host::JobTicket& ticket,
+              const std::function<bool()>& canceled = [] { return false; },
+              std::chrono::milliseconds patience = kJobMemoryPatience) {
     Printed printed;
-    RasterJob job(Settings(request.dpi), [&](const std::uint8_t* data, std::size_t length) {
-        printed.stream.insert(printed.stream.end(), data, data + length);
-    });
-    printed.pages = PrintDocumentPages(path, request, job, canceled);
-    job.Finish();
-    printed.failure = job.failure();
-    return printed;
-}
-
-TEST(DocumentPages, PdfPagesArePlacedAsInkbandPrintPlacesThem) {
-    host::testing::ScratchDirectory scratch;
-    const std::string pdf = scratch.File("three.pdf");
-    host::testing::WriteFile(pdf, MakePdf(3));
-    for (int dpi : {300, 600}) {
-        const Printed printed = Print(pdf, Paper(dpi));
-        EXPECT_FALSE(printed.failure);
-        EXPECT_EQ(printed.pages, 3);
-        cli::PaperOptions paper;
-        paper.paper = "4x3in";
-        paper.margins = "2mm,3mm";
-        std::vector<cli::PrintInput> inputs;
-        inputs.push_back(cli::OpenPrintInput(pdf));
-        const cli::PaperJob plan = cli::PlanPaperJob(std::move(inputs), paper, cli::PageSelection(), dpi);
-        Bytes expected;
-        host::PrintJob job(Settings(dpi), plan.geometry.page.width,
-                           [&](const std::uint8_t* data, std::size_t length) {
-                               expected.insert(expected.end(), data, data + length);
-                           });
-        cli::PrintPaperPages(plan, paper, dpi, &job);
+    try {
+        const host::DocumentJobPlan plan = host::PlanDocumentJob(ticket, {path}, {"the document"});
+        host::RasterJob job(ticket, [&](const std::uint8_t* data, std::size_t length) {
+            printed.stream.insert(printed.stream.end(), data, data + length);
+        }, plan.rasterSetup());
+        job.SetStopCheck(canceled);
+        host::PrintDocumentPages(plan, &job, PageMemoryFromBudget(patience, canceled));
         job.Finish();
-        EXPECT_EQ(printed.stream, expected) << dpi << " dpi";
+        printed.pages = job.halted() ? 0 : job.sheetsPrinted();
+        printed.failure = job.failure();
+    } catch (const host::HostError& error) {
+        printed.failure = host::JobFailure{host::FailureKind::Document, error.what(), error.code()};
     }
+    return printed;
 }
 
 TEST(DocumentPages, PageRangeAndCopies) {
     host::testing::ScratchDirectory scratch;
     const std::string pdf = scratch.File("three.pdf");
     host::testing::WriteFile(pdf, MakePdf(3));
-    PaperRequest request = Paper(300);
-    request.firstPage = 2;
-    request.lastPage = 3;
+    host::JobTicket request = Paper(300);
+    request.pageRanges = {{2, 3}};
     request.copies = 2;
     const Printed printed = Print(pdf, request);
     EXPECT_EQ(printed.pages, 4);
@@ -133,7 +111,7 @@ TEST(DocumentPages, NotAPdfFailsBeforeAnythingIsWritten) {
     host::testing::WriteFile(fake, "%PDF-1.4\nthis is not a PDF at all\n");
     const Printed printed = Print(fake, Paper(300));
     ASSERT_TRUE(printed.failure);
-    EXPECT_EQ(printed.failure->kind, FailureKind::Document);
+    EXPECT_EQ(printed.failure->kind, host::FailureKind::Document);
     EXPECT_TRUE(printed.stream.empty());
     // The message reaches whoever printed: the document, not where it lies.
     EXPECT_EQ(printed.failure->message.rfind("the document: ", 0), 0u) << printed.failure->message;
@@ -181,7 +159,7 @@ TEST(DocumentPages, EveryPageDrawsItsMemoryFromTheServersBudget) {
         const ServerBudgetLimit limit(4 * kMiB);
         const Printed printed = Print(photo, Paper(300));
         ASSERT_TRUE(printed.failure);
-        EXPECT_EQ(printed.failure->kind, FailureKind::Memory);
+        EXPECT_EQ(printed.failure->kind, host::FailureKind::Memory);
         EXPECT_NE(printed.failure->message.find("page 1 (1200 x 900 pixels) needs 6."), std::string::npos)
             << printed.failure->message;
         EXPECT_NE(printed.failure->message.find("memory-limit of 4.0 MB"), std::string::npos);
@@ -206,12 +184,11 @@ TEST(DocumentPages, EveryPageDrawsItsMemoryFromTheServersBudget) {
         EXPECT_FALSE(waited.failure);
         EXPECT_EQ(waited.pages, 0);
         // Not cancelled, it waits no longer than its patience.
-        RasterJob job(Settings(300), [](const std::uint8_t*, std::size_t) {});
-        EXPECT_EQ(PrintDocumentPages(photo, Paper(300), job, [] { return false; }, std::chrono::milliseconds(200)), 0);
-        job.Finish();
-        ASSERT_TRUE(job.failure());
-        EXPECT_EQ(job.failure()->kind, FailureKind::Memory);
-        EXPECT_NE(job.failure()->message.find("stayed taken"), std::string::npos);
+        const Printed timedOut = Print(photo, Paper(300), [] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(timedOut.pages, 0);
+        ASSERT_TRUE(timedOut.failure);
+        EXPECT_EQ(timedOut.failure->kind, host::FailureKind::Memory);
+        EXPECT_NE(timedOut.failure->message.find("stayed taken"), std::string::npos);
     }
     EXPECT_EQ(budget.used(), 0u);
     EXPECT_EQ(budget.waiting(), 0u);

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/job_mode.h"
+#include "inkband/job_ticket.h"
 #include "inkband/host_error.h"
 #include "modes/mode_presets.h"
 #include "modes/print_mode.h"
@@ -15,14 +15,19 @@
 namespace inkband::printer_app {
 namespace {
 
-constexpr JobQuality kQualities[] = {JobQuality::Draft, JobQuality::Normal, JobQuality::High};
+constexpr host::Quality kQualities[] = {host::Quality::Draft, host::Quality::Normal, host::Quality::High};
+
+// What the app's job attributes become: the host library's ticket decides.
+host::PrintSettings SettingsForJob(const host::JobTicket& ticket) {
+    return host::SettingsForTicket(ticket, false, ticket.content == host::ContentKind::Photo);
+}
 
 TEST(JobMode, EveryColourQualityAndPaperSelectsALayout) {
     for (bool monochrome : {false, true}) {
-        for (JobQuality quality : kQualities) {
-            for (const char* media : MediaTypes()) {
-                JobChoices choices;
-                choices.monochrome = monochrome;
+        for (host::Quality quality : kQualities) {
+            for (const char* media : host::kMediaTypes) {
+                host::JobTicket choices;
+                choices.colorMode = monochrome ? host::ColorMode::Monochrome : host::ColorMode::Color;
                 choices.quality = quality;
                 choices.mediaType = media;
                 const host::PrintSettings settings = SettingsForJob(choices);
@@ -39,15 +44,15 @@ TEST(JobMode, EveryColourQualityAndPaperSelectsALayout) {
 }
 
 TEST(JobMode, PlainPaperQualitiesAreTheDraftNormalAndFinePresets) {
-    const std::pair<JobQuality, const char*> cases[] = {
-        {JobQuality::Draft, "draft"}, {JobQuality::Normal, "normal"}, {JobQuality::High, "fine"}};
+    const std::pair<host::Quality, const char*> cases[] = {
+        {host::Quality::Draft, "draft"}, {host::Quality::Normal, "normal"}, {host::Quality::High, "fine"}};
     for (const auto& [quality, preset] : cases) {
-        JobChoices choices;
+        host::JobTicket choices;
         choices.quality = quality;
         EXPECT_EQ(SettingsForJob(choices).codes, host::PresetCodes(preset)) << preset;
     }
-    JobChoices mono;
-    mono.monochrome = true;
+    host::JobTicket mono;
+    mono.colorMode = host::ColorMode::Monochrome;
     EXPECT_EQ(SettingsForJob(mono).codes, host::PresetCodes("mono"));
 }
 
@@ -56,29 +61,28 @@ TEST(JobMode, PhotoPapersSelectTheLightInkLayouts) {
     const std::pair<const char*, int> cases[] = {
         {"stationery", 3}, {"photographic", 5}, {"photographic-matte", 4}, {"photographic-glossy", 8}};
     for (const auto& [media, layout] : cases) {
-        JobChoices choices;
+        host::JobTicket choices;
         choices.mediaType = media;
         EXPECT_EQ(host::DescribeMode(SettingsForJob(choices).codes).layout, layout) << media;
     }
-    JobChoices glossy;
+    host::JobTicket glossy;
     glossy.mediaType = "photographic-glossy";
-    glossy.quality = JobQuality::High;
+    glossy.quality = host::Quality::High;
     EXPECT_EQ(host::DescribeMode(SettingsForJob(glossy).codes).layout,
               host::DescribeMode(host::PresetCodes("fine-h")).layout);
 }
 
 TEST(JobMode, PresetOverridesAndContentPicksTheDither) {
-    JobChoices choices;
-    choices.monochrome = true;
+    host::JobTicket choices;
+    choices.colorMode = host::ColorMode::Monochrome;
     choices.mediaType = "photographic-glossy";
-    choices.mode = "levels-5";
+    choices.mode = host::PresetCodes("levels-5");
     EXPECT_EQ(SettingsForJob(choices).codes, host::PresetCodes("levels-5"));
     EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Ordered);
-    choices.photo = true;
+    choices.content = host::ContentKind::Photo;
     EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Diffusion);
-    choices.mode = "no-such-mode";
     try {
-        SettingsForJob(choices);
+        host::PresetCodes("no-such-mode");
         FAIL() << "an unknown preset was accepted";
     } catch (const host::HostError& error) {
         EXPECT_EQ(error.code(), host::kExitBadMode);

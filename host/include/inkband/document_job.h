@@ -53,7 +53,12 @@ struct DocumentJobPlan {
     int lineWidth = 0;  // the widest page, in printer pixels
 
     RasterJobSetup rasterSetup(PrintObserver* observer = nullptr) const {
-        return RasterJobSetup{settings, lineWidth, false, observer};
+        RasterJobSetup setup;
+        setup.settings = settings;
+        setup.lineWidth = lineWidth;
+        setup.selectPages = false;
+        setup.observer = observer;
+        return setup;
     }
 };
 

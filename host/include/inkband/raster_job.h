@@ -66,6 +66,7 @@ struct EndedPage {
     int width = 0;   // the printer's pixels
     int height = 0;
     int dpi = 0;
+    ModeCodes codes;  // the mode it printed in
 };
 
 struct RasterJobSetup {
@@ -80,6 +81,10 @@ struct RasterJobSetup {
     // Told of every page the module prints (not the copies sent again); must
     // outlive the job.
     PrintObserver* observer = nullptr;
+    // Where the copies sent again go; unset: the job's sink. A front end
+    // that looks at each page's stream as it is written gives its device
+    // alone here.
+    ByteSink copySink;
 };
 
 class RasterJob {

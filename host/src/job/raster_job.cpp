@@ -246,7 +246,7 @@ struct RasterJob::Impl {
 
     void SendCopies(std::size_t first, std::size_t end, int times) {
         for (int copy = 0; copy < times && !Halted(); ++copy) {
-            if (!spool->Replay(first, end, sink, [this] { return Halted(); })) return;
+            if (!spool->Replay(first, end, setup.copySink ? setup.copySink : sink, [this] { return Halted(); })) return;
             sheets += static_cast<int>(end - first);
         }
     }
@@ -279,7 +279,7 @@ struct RasterJob::Impl {
             if (!ticket.collate && !halted && !failure) SendCopies(spool->pages() - 1, spool->pages(), ticket.copies - 1);
             if (!ticket.collate) spool->Clear();
         }
-        if (pageEnded) pageEnded(EndedPage{pagesPrinted, printerWidth, printerHeight, printerDpi});
+        if (pageEnded) pageEnded(EndedPage{pagesPrinted, printerWidth, printerHeight, printerDpi, jobSettings.codes});
     }
 };
 

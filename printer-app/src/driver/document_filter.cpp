@@ -2,34 +2,51 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "driver/document_pages.h"
 #include "driver/job_admission.h"
 #include "driver/job_options.h"
 #include "driver/job_output.h"
+#include "driver/page_memory.h"
 #include "driver/raster_callbacks.h"
-#include "driver/raster_job.h"
+#include "inkband/document_job.h"
+#include "inkband/raster_job.h"
 
 namespace inkband::printer_app {
 namespace {
 
+// The document's plan (its pages, colour and mode) is made before the
+// output is opened, so that a document that cannot be read leaves no file.
+bool PrintDocument(pappl_job_t* job, const pappl_pr_options_t& options, pappl_device_t* device) {
+    std::optional<host::DocumentJobPlan> plan;
+    try {
+        // The job's message is read by whoever printed: it names the
+        // document, not the spool file's path.
+        plan = host::PlanDocumentJob(TicketOfJob(job, options), {papplJobGetFilename(job)}, {"the document"});
+    } catch (const host::HostError& error) {
+        ReportFailure(job, error.code() == host::kExitBadMode ? host::FailureKind::Mode : host::FailureKind::Document,
+                      error.what());
+        return false;
+    }
+    if (!StartRasterJob(job, plan->ticket, plan->rasterSetup(), device)) return false;
+    host::RasterJob& raster = *RasterJobOf(job);
+    host::PrintDocumentPages(*plan, &raster, PageMemoryFromBudget(kJobMemoryPatience, [job] { return JobStopped(job); }));
+    papplJobSetImpressions(job, raster.pagesPrinted() * plan->ticket.copies);
+    int sheets = 0;
+    const bool printed = EndRasterJob(job, &sheets);
+    papplJobSetImpressionsCompleted(job, sheets);
+    return printed;
+}
+
 bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     const JobAdmission admission = JobAdmission::Admit(job, device);
     if (!admission.admitted()) return false;
-    const bool pdf = std::strcmp(papplJobGetFormat(job), "application/pdf") == 0;
     pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, true);
     if (options == nullptr) return false;
-    bool printed = false;
-    if (StartRasterJob(job, options, admission.device())) {
-        const int pages = PrintDocumentPages(papplJobGetFilename(job), PaperOfJob(*options, pdf), *RasterJobOf(job),
-                                             [job] { return JobStopped(job); });
-        papplJobSetImpressions(job, pages);
-        papplJobSetImpressionsCompleted(job, pages);
-        printed = EndRasterJob(job, options, admission.device());
-    }
+    const bool printed = PrintDocument(job, *options, admission.device());
     papplJobDeletePrintOptions(options);
     return printed;
 }

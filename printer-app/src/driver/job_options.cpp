@@ -1,20 +1,58 @@
 #include "driver/job_options.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "driver/printer_driver.h"
-#include "driver/raster_job.h"
 
 namespace inkband::printer_app {
 namespace {
 
-JobQuality QualityOf(ipp_quality_t quality) {
+host::Quality QualityOf(ipp_quality_t quality) {
     switch (quality) {
-        case IPP_QUALITY_DRAFT: return JobQuality::Draft;
-        case IPP_QUALITY_HIGH: return JobQuality::High;
-        default: return JobQuality::Normal;
+    case IPP_QUALITY_DRAFT: return host::Quality::Draft;
+    case IPP_QUALITY_HIGH: return host::Quality::High;
+    default: return host::Quality::Normal;
     }
+}
+
+host::ContentKind ContentOf(pappl_content_t content) {
+    switch (content) {
+    case PAPPL_CONTENT_PHOTO: return host::ContentKind::Photo;
+    case PAPPL_CONTENT_GRAPHIC: return host::ContentKind::Graphic;
+    case PAPPL_CONTENT_TEXT: return host::ContentKind::Text;
+    case PAPPL_CONTENT_TEXT_AND_GRAPHIC: return host::ContentKind::TextAndGraphic;
+    default: return host::ContentKind::Auto;
+    }
+}
+
+host::PrintScaling ScalingOf(pappl_scaling_t scaling) {
+    if (scaling & PAPPL_SCALING_AUTO_FIT) return host::PrintScaling::AutoFit;
+    if (scaling & PAPPL_SCALING_FILL) return host::PrintScaling::Fill;
+    if (scaling & PAPPL_SCALING_FIT) return host::PrintScaling::Fit;
+    if (scaling & PAPPL_SCALING_NONE) return host::PrintScaling::None;
+    return host::PrintScaling::Auto;
+}
+
+host::ColorMode ColorModeOf(pappl_color_mode_t mode) {
+    if (mode & (PAPPL_COLOR_MODE_MONOCHROME | PAPPL_COLOR_MODE_AUTO_MONOCHROME | PAPPL_COLOR_MODE_BI_LEVEL)) {
+        return host::ColorMode::Monochrome;
+    }
+    if (mode & PAPPL_COLOR_MODE_COLOR) return host::ColorMode::Color;
+    return host::ColorMode::Auto;
+}
+
+// PAPPL resolves "auto" from the document's kind before the driver sees
+// it; the ticket decides it from the pages, so it takes what was asked.
+host::ColorMode AskedColorMode(pappl_job_t* job, pappl_color_mode_t resolved, pappl_color_mode_t fallback) {
+    ipp_attribute_t* attr = papplJobGetAttribute(job, "print-color-mode");
+    const char* keyword = attr != nullptr ? ippGetString(attr, 0, nullptr) : nullptr;
+    if (keyword == nullptr) return ColorModeOf(fallback);
+    host::ColorMode mode = ColorModeOf(resolved);
+    if (std::strcmp(keyword, "auto-monochrome") == 0) return host::ColorMode::Monochrome;
+    host::ParseColorMode(keyword, mode);
+    return mode;
 }
 
 std::string PrinterDefaultMode(pappl_printer_t* printer) {
@@ -27,60 +65,66 @@ std::string PrinterDefaultMode(pappl_printer_t* printer) {
     return mode;
 }
 
-JobChoices Choices(bool monochrome, ipp_quality_t quality, const char* mediaType, pappl_content_t content,
-                   std::string mode) {
-    JobChoices choices;
-    choices.monochrome = monochrome;
-    choices.quality = QualityOf(quality);
-    choices.mediaType = mediaType;
-    choices.photo = content == PAPPL_CONTENT_PHOTO;
-    choices.mode = std::move(mode);
-    return choices;
+void SetMode(host::JobTicket& ticket, const std::string& mode) {
+    if (!mode.empty() && mode != kAutoMode) ticket.mode = host::PresetCodes(mode);
 }
 
 // PAPPL's lengths are hundredths of a millimetre.
 host::Micrometres FromHundredths(int length) { return static_cast<host::Micrometres>(length) * 10; }
 
-PaperRequest Paper(const pappl_media_col_t& media, int dpi, bool document) {
-    PaperRequest request;
-    request.paper = {FromHundredths(media.size_width), FromHundredths(media.size_length)};
-    request.margins = {FromHundredths(media.top_margin), FromHundredths(media.right_margin),
-                       FromHundredths(media.bottom_margin), FromHundredths(media.left_margin)};
-    request.dpi = dpi;
-    request.fitting = document ? host::Fitting::ShrinkToFit : host::Fitting::Fit;
-    return request;
+void SetMedia(host::JobTicket& ticket, const pappl_media_col_t& media) {
+    ticket.paper = host::PaperSize{FromHundredths(media.size_width), FromHundredths(media.size_length)};
+    ticket.margins = {FromHundredths(media.top_margin), FromHundredths(media.right_margin),
+                      FromHundredths(media.bottom_margin), FromHundredths(media.left_margin)};
+    ticket.mediaType = media.type;
 }
+
+// PAPPL prints draft at the first resolution (300 dpi) and the others at 600.
+int ResolutionOf(const int resolution[2]) { return std::max(resolution[0], resolution[1]) <= 300 ? 300 : 600; }
 
 }  // namespace
 
-JobChoices ChoicesOfJob(pappl_job_t* job, const pappl_pr_options_t& options) {
+host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options) {
+    host::JobTicket ticket;
+    SetMedia(ticket, options.media);
+    ticket.scaling = ScalingOf(options.print_scaling);
+    host::ParseOrientation(static_cast<int>(options.orientation_requested), ticket.orientation);
+    ticket.copies = std::max(options.copies, 1);
+    if (ipp_attribute_t* handling = papplJobGetAttribute(job, "multiple-document-handling")) {
+        const char* keyword = ippGetString(handling, 0, nullptr);
+        ticket.collate = keyword == nullptr || std::strcmp(keyword, "separate-documents-uncollated-copies") != 0;
+    }
+    if (options.first_page > 1 || options.last_page < static_cast<unsigned>(INT_MAX)) {
+        const int first = static_cast<int>(std::max(options.first_page, 1u));
+        const int last = options.last_page >= static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(options.last_page);
+        // PAPPL bounds a document's range by its page count; the ticket
+        // selects within the pages itself, so only what was asked is kept.
+        if (papplJobGetAttribute(job, "page-ranges") != nullptr) ticket.pageRanges = {{first, std::max(first, last)}};
+    }
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+    ticket.colorMode = AskedColorMode(job, options.print_color_mode, data.color_default);
+    ticket.quality = QualityOf(options.print_quality);
+    ticket.content = ContentOf(options.print_content_optimize);
+    ticket.resolution = ResolutionOf(options.printer_resolution);
     const char* mode = cupsGetOption(kModeAttribute, options.num_vendor, options.vendor);
-    return Choices(options.print_color_mode != PAPPL_COLOR_MODE_COLOR, options.print_quality, options.media.type,
-                   options.print_content_optimize,
-                   mode != nullptr ? std::string(mode) : PrinterDefaultMode(papplJobGetPrinter(job)));
+    SetMode(ticket, mode != nullptr ? std::string(mode) : PrinterDefaultMode(papplJobGetPrinter(job)));
+    return ticket;
 }
 
-JobChoices ChoicesOfPrinter(pappl_printer_t* printer) {
+host::JobTicket TicketOfPrinter(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
-    return Choices(data.color_default == PAPPL_COLOR_MODE_MONOCHROME, data.quality_default, data.media_default.type,
-                   data.content_default, PrinterDefaultMode(printer));
-}
-
-PaperRequest PaperOfJob(const pappl_pr_options_t& options, bool document) {
-    PaperRequest request =
-        Paper(options.media, PrinterDpi(options.printer_resolution[0], options.printer_resolution[1]), document);
-    request.copies = options.copies;
-    request.firstPage = static_cast<int>(options.first_page);
-    request.lastPage = options.last_page > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(options.last_page);
-    return request;
-}
-
-PaperRequest PaperOfPrinter(pappl_printer_t* printer, bool document) {
-    pappl_pr_driver_data_t data;
-    papplPrinterGetDriverData(printer, &data);
-    // PAPPL prints draft at the first resolution (300 dpi) and the others at 600.
-    return Paper(data.media_default, data.quality_default == IPP_QUALITY_DRAFT ? 300 : 600, document);
+    host::JobTicket ticket;
+    SetMedia(ticket, data.media_default);
+    ticket.scaling = ScalingOf(data.scaling_default);
+    host::ParseOrientation(static_cast<int>(data.orient_default), ticket.orientation);
+    ticket.colorMode = ColorModeOf(data.color_default);
+    ticket.quality = QualityOf(data.quality_default);
+    ticket.content = ContentOf(data.content_default);
+    ticket.resolution = data.quality_default == IPP_QUALITY_DRAFT ? 300 : 600;
+    SetMode(ticket, PrinterDefaultMode(printer));
+    return ticket;
 }
 
 }  // namespace inkband::printer_app

@@ -1,26 +1,23 @@
-// What a job asks for, read from PAPPL: its print options as PAPPL resolved
-// them, or the printer's defaults for a document that is not a job (the
-// print preview). The mode and the paper then come from job_mode.h and
-// document_pages.h.
+// What a job asks for, read from PAPPL into the host library's job ticket:
+// the job's attributes with the printer's defaults for those it leaves out,
+// or the printer's defaults alone for a document that is not a job (the
+// print preview). Everything the ticket then decides is the host library's.
 #pragma once
 
 #include <pappl/pappl.h>
 
-#include "driver/document_pages.h"
-#include "driver/job_mode.h"
+#include "inkband/job_ticket.h"
 
 namespace inkband::printer_app {
 
-// The job's colour mode, quality, media type, content and inkband-mode (the
-// printer's default when the job names none).
-JobChoices ChoicesOfJob(pappl_job_t* job, const pappl_pr_options_t& options);
-// The same from the printer's defaults; an "auto" colour mode prints in colour.
-JobChoices ChoicesOfPrinter(pappl_printer_t* printer);
+// The job's media (size and margins), print-scaling, orientation-requested,
+// copies, multiple-document-handling, page-ranges, print-color-mode,
+// print-quality (and the resolution PAPPL chose for it), media-type,
+// print-content-optimize and inkband-mode. Throws host::HostError
+// (kExitBadMode) for an inkband-mode that is no preset.
+host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options);
 
-// The job's paper, margins, resolution, fitting (`document`: shrunk to fit,
-// else fitted), copies and page range.
-PaperRequest PaperOfJob(const pappl_pr_options_t& options, bool document);
-// The printer's default paper at its default quality's resolution, one copy of every page.
-PaperRequest PaperOfPrinter(pappl_printer_t* printer, bool document);
+// The same from the printer's defaults: one copy of every page.
+host::JobTicket TicketOfPrinter(pappl_printer_t* printer);
 
 }  // namespace inkband::printer_app

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/document_filter.h"
-#include "driver/job_mode.h"
+#include "inkband/job_ticket.h"
 #include "driver/raster_callbacks.h"
 #include "driver/test_page_image.h"
 #include "inkband/host.h"
@@ -66,7 +66,7 @@ const char* TestPageCallback(pappl_printer_t* printer, char* buffer, std::size_t
 
 // Keywords of inkband-mode: "auto", then every preset.
 std::vector<const char*> ModeKeywords() {
-    std::vector<const char*> keywords{kAutoMode.data()};
+    std::vector<const char*> keywords{kAutoMode};
     for (const host::ModePreset& preset : host::ModePresets()) keywords.push_back(preset.name);
     return keywords;
 }
@@ -128,13 +128,15 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     data->media[data->num_media++] = customMax.c_str();
     data->left_right = kMarginHmm;
     data->bottom_top = kMarginHmm;
-    data->borderless = false;
+    // The module prints whatever pixels the page has: borderless media-col
+    // (zero margins) is offered beside the 3 mm default.
+    data->borderless = true;
 
     data->num_source = 1;
     data->source[0] = "main";
     data->num_type = 0;
-    for (const char* type : MediaTypes()) data->type[data->num_type++] = type;
-    FillMedia(data->media_default, kMedia[0], MediaTypes()[0]);
+    for (const char* type : host::kMediaTypes) data->type[data->num_type++] = type;
+    FillMedia(data->media_default, kMedia[0], host::kMediaTypes[0]);
     data->media_ready[0] = data->media_default;
 
     // The app's own attribute: a preset of `inkband modes`, or "auto".
@@ -145,7 +147,7 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-supported",
                   static_cast<int>(modes.size()), nullptr, modes.data());
     ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
-                 kAutoMode.data());
+                 kAutoMode);
     return true;
 }
 

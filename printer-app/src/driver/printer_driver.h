@@ -9,6 +9,8 @@ namespace inkband::printer_app {
 
 inline constexpr const char* kDriverName = "inkband";
 inline constexpr const char* kModeAttribute = "inkband-mode";
+// The value of inkband-mode that leaves the mode to the standard attributes.
+inline constexpr const char* kAutoMode = "auto";
 
 // The driver list for papplMainloop and papplSystemSetPrinterDrivers.
 pappl_pr_driver_t* Drivers();

@@ -9,12 +9,10 @@
 #include <utility>
 
 #include "driver/job_admission.h"
-#include "driver/job_mode.h"
 #include "driver/job_options.h"
 #include "driver/job_output.h"
 #include "driver/job_recovery.h"
 #include "driver/printer_driver.h"
-#include "driver/raster_job.h"
 #include "inkband/host_error.h"
 #include "modes/print_mode.h"
 #include "previews/preview_service.h"
@@ -25,47 +23,48 @@ namespace {
 
 // What a job keeps between callbacks; PAPPL runs one job's callbacks on one
 // thread, and no printer-level callback touches it.
+// One device write per segment of the stream.
+void WriteToDevice(JobOutput& output, const std::uint8_t* data, std::size_t length) {
+    if (!output.Write(data, length)) throw host::OutputWriteError("the device could not be written: " + output.error());
+}
+
+host::RasterJobSetup WithCopiesToDevice(host::RasterJobSetup setup, JobOutput* output) {
+    // Copies sent again are the device's alone: the previews have their page.
+    setup.copySink = [output](const std::uint8_t* data, std::size_t length) { WriteToDevice(*output, data, length); };
+    return setup;
+}
+
 struct JobContext {
-    JobContext(JobAdmission jobAdmission, const host::PrintSettings& settings, std::unique_ptr<JobOutput> jobOutput,
-               std::unique_ptr<JobPreviews> pagePreviews)
+    JobContext(JobAdmission jobAdmission, const host::JobTicket& ticket, const host::RasterJobSetup& setup,
+               std::unique_ptr<JobOutput> jobOutput, std::unique_ptr<JobPreviews> pagePreviews)
         : admission(std::move(jobAdmission)),
           output(std::move(jobOutput)),
           previews(std::move(pagePreviews)),
-          raster(settings, [out = output.get(), capture = previews.get()](const std::uint8_t* data, std::size_t length) {
-              // One device write per segment of the stream; the preview gets
-              // a copy of what the device took.
-              if (!out->Write(data, length)) throw DeviceWriteError(out->error());
-              if (capture != nullptr) capture->Capture(data, length);
-          }) {
+          raster(ticket,
+                 [out = output.get(), capture = previews.get()](const std::uint8_t* data, std::size_t length) {
+                     // The preview gets a copy of what the device took.
+                     WriteToDevice(*out, data, length);
+                     if (capture != nullptr) capture->Capture(data, length);
+                 },
+                 WithCopiesToDevice(setup, output.get())) {
         if (previews) {
-            raster.SetPageEndedHook([capture = previews.get()](const EndedPage& page) { capture->PageEnded(page); });
+            raster.SetPageEndedHook([capture = previews.get()](const host::EndedPage& page) { capture->PageEnded(page); });
         }
     }
     JobAdmission admission;                 // the job's turn on the printer, and its device: left last
     std::unique_ptr<JobOutput> output;      // outlives `raster`, whose sink writes to it
     std::unique_ptr<JobPreviews> previews;  // outlives `raster`, whose sink and hook use it
-    RasterJob raster;
+    host::RasterJob raster;
 };
 
 JobContext* ContextOf(pappl_job_t* job) { return static_cast<JobContext*>(papplJobGetData(job)); }
 
-pappl_jreason_t ReasonFor(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::Document: return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
-        case FailureKind::Mode:
-        case FailureKind::Memory: return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
-        case FailureKind::Output: break;
-    }
+// The host library's job-state reason keyword as PAPPL's flag.
+pappl_jreason_t ReasonFor(host::FailureKind kind) {
+    const std::string keyword = host::JobStateReason(kind);
+    if (keyword == "document-format-error") return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
+    if (keyword == "document-unprintable-error") return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
     return PAPPL_JREASON_ABORTED_BY_SYSTEM;
-}
-
-void ReportFailure(pappl_job_t* job, FailureKind kind, const std::string& message) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
-    // A cancelled job ends cancelled: the output its cancel stopped is no
-    // fault of the system's.
-    if (kind == FailureKind::Output && papplJobIsCanceled(job)) return;
-    papplJobSetReasons(job, ReasonFor(kind), PAPPL_JREASON_NONE);
-    papplJobSetMessage(job, "%s", message.c_str());
 }
 
 // PAPPL copies the client's page header into options->header only when it
@@ -115,35 +114,37 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* 
 
 }  // namespace
 
-RasterJob* RasterJobOf(pappl_job_t* job) {
+host::RasterJob* RasterJobOf(pappl_job_t* job) {
     JobContext* context = ContextOf(job);
     return context != nullptr ? &context->raster : nullptr;
 }
 
-bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+bool StartRasterJob(pappl_job_t* job, const host::JobTicket& ticket, const host::RasterJobSetup& setup,
+                    pappl_device_t* device) {
     JobAdmission admission = JobAdmission::Admit(job, device);
     if (!admission.admitted()) return false;
     try {
-        const JobChoices choices = ChoicesOfJob(job, *options);
-        const host::PrintSettings settings = SettingsForJob(choices);
-        papplLogJob(job, PAPPL_LOGLEVEL_INFO, "inkband-mode %s: %s, %s dither", choices.mode.c_str(),
-                    host::DescribeCodes(settings.codes).c_str(),
-                    settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
         std::string outputError;
         std::unique_ptr<JobOutput> output = JobOutput::Open(job, admission.device(), outputError);
         if (!output) {
-            ReportFailure(job, FailureKind::Output, outputError);
+            ReportFailure(job, host::FailureKind::Output, outputError);
             return false;
         }
-        auto* context = new JobContext(std::move(admission), settings, std::move(output),
-                                       JobPreviews::Open(job, settings.codes));
+        auto* context = new JobContext(std::move(admission), ticket, setup, std::move(output), JobPreviews::Open(job));
         context->raster.SetStopCheck([job] { return JobStopped(job); });
         papplJobSetData(job, context);
         return true;
-    } catch (const host::HostError& error) {
-        ReportFailure(job, FailureKind::Mode, error.what());
     } catch (const std::exception& error) {
-        ReportFailure(job, FailureKind::Output, error.what());
+        ReportFailure(job, host::FailureKind::Output, error.what());
+    }
+    return false;
+}
+
+bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+    try {
+        return StartRasterJob(job, TicketOfJob(job, *options), host::RasterJobSetup{}, device);
+    } catch (const host::HostError& error) {
+        ReportFailure(job, host::FailureKind::Mode, error.what());
     }
     return false;
 }
@@ -157,23 +158,35 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     host::RasterPageVerdict verdict;
     const std::string refusal = PageRefusal(job, options->header, page, verdict);
     if (!refusal.empty()) {
-        context->raster.Fail(FailureKind::Document, refusal);
+        context->raster.Fail(host::FailureKind::Document, refusal);
         return false;
     }
-    const RasterPage& raster = verdict.format;
+    const host::RasterPage& raster = verdict.format;
     if (raster.xDpi != raster.yDpi || (raster.xDpi != 300 && raster.xDpi != 600)) {
         papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Page %u at %dx%d dpi is resampled to %d dpi.", page, raster.xDpi,
-                    raster.yDpi, PrinterDpi(raster.xDpi, raster.yDpi));
+                    raster.yDpi, host::RasterPrinterDpi(raster.xDpi, raster.yDpi));
     }
-    return context->raster.StartPage(raster);
+    const bool started = context->raster.StartPage(raster);
+    if (started && page == 1) {
+        if (const std::optional<host::PrintSettings>& settings = context->raster.settings()) {
+            papplLogJob(job, PAPPL_LOGLEVEL_INFO, "print mode: %s, %s dither", host::DescribeCodes(settings->codes).c_str(),
+                        settings->dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
+        }
+    }
+    return started;
 }
 
 bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
+    return EndRasterJob(job, nullptr);
+}
+
+bool EndRasterJob(pappl_job_t* job, int* sheetsPrinted) {
     // PAPPL calls this again after an image job fails; the first call ended it.
     std::unique_ptr<JobContext> context(ContextOf(job));
     if (!context) return false;
     papplJobSetData(job, nullptr);
     const bool finished = context->raster.Finish();
+    if (sheetsPrinted != nullptr) *sheetsPrinted = context->raster.sheetsPrinted();
     // A job the shutdown stopped prints again at the next start when its
     // document is kept: the stream it was cut to is not kept. What a reader
     // can take is kept otherwise, also after bad input or a cancel.
@@ -181,16 +194,25 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_devic
         context->raster.halted() && !papplJobIsCanceled(job) && KeepDocumentForRestart(job);
     const bool kept = context->raster.streamEnded() && !printsAgain ? context->output->Commit()
                                                                     : (context->output->Discard(), false);
-    if (const std::optional<JobFailure>& failure = context->raster.failure()) {
+    if (const std::optional<host::JobFailure>& failure = context->raster.failure()) {
         ReportFailure(job, failure->kind, failure->message);
         return false;
     }
     if (context->raster.halted()) return EndStoppedJob(job, true);
     if (!kept && !printsAgain) {
-        ReportFailure(job, FailureKind::Output, context->output->error());
+        ReportFailure(job, host::FailureKind::Output, context->output->error());
         return false;
     }
     return finished;
+}
+
+void ReportFailure(pappl_job_t* job, host::FailureKind kind, const std::string& message) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+    // A cancelled job ends cancelled: the output its cancel stopped is no
+    // fault of the system's.
+    if (kind == host::FailureKind::Output && papplJobIsCanceled(job)) return;
+    papplJobSetReasons(job, ReasonFor(kind), PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", message.c_str());
 }
 
 void SetRasterCallbacks(pappl_pr_driver_data_t& data) {

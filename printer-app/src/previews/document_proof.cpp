@@ -1,11 +1,16 @@
 #include "previews/document_proof.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
+#include "driver/page_memory.h"
+#include "inkband/document_job.h"
+#include "inkband/raster_job.h"
 #include "previews/page_preview.h"
 #include "previews/page_stream_capture.h"
 #include "previews/preview_queue.h"
@@ -21,40 +26,61 @@ std::string ScratchPng(const std::string& folder) {
     return name;
 }
 
+// The ticket's pages, at most kMaxProofPages of them: ranges cut there.
+std::vector<host::PageRange> FirstProofPages(std::vector<host::PageRange> ranges) {
+    if (ranges.empty()) ranges.push_back({1, INT_MAX});
+    std::vector<host::PageRange> kept;
+    long left = kMaxProofPages;
+    for (host::PageRange range : ranges) {
+        if (left <= 0) break;
+        const long count = static_cast<long>(range.last) - range.first + 1;
+        if (count > left) range.last = range.first + static_cast<int>(left) - 1;
+        left -= std::min(count, left);
+        kept.push_back(range);
+    }
+    return kept;
+}
+
 }  // namespace
 
-DocumentProof ProofDocument(const std::string& path, PaperRequest request, const host::PrintSettings& settings,
-                            const std::string& scratchFolder) {
-    request.copies = 1;
-    if (request.lastPage - request.firstPage >= kMaxProofPages) request.lastPage = request.firstPage + kMaxProofPages - 1;
-    PageStreamCapture capture(QueueLimits{}.streamBytes);
-    RasterJob job(settings, [&capture](const std::uint8_t* data, std::size_t length) { capture.Append(data, length); });
+DocumentProof ProofDocument(const std::string& path, host::JobTicket ticket, const std::string& scratchFolder) {
+    ticket.copies = 1;
+    ticket.pageRanges = FirstProofPages(ticket.pageRanges);
     DocumentProof proof;
-    job.SetPageEndedHook([&](const EndedPage& ended) {
-        std::optional<std::vector<std::uint8_t>> stream = capture.TakePage();
-        if (!stream) return;
-        SentPage page;
-        page.page = ended.number;
-        page.width = ended.width;
-        page.height = ended.height;
-        page.dpi = ended.dpi;
-        page.codes = settings.codes;
-        page.stream = std::move(*stream);
-        const std::string png = ScratchPng(scratchFolder);
-        try {
-            ProofPage proofPage;
-            proofPage.ink = RenderPagePreview(page, png);
-            std::ifstream in(png, std::ios::binary);
-            proofPage.png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            proof.pages.push_back(std::move(proofPage));
-        } catch (const std::exception&) {
-            // A page that cannot be rendered is left out of the preview.
-        }
-        std::remove(png.c_str());
-    });
-    PrintDocumentPages(path, request, job, [] { return false; }, kProofMemoryPatience);
-    job.Finish();
-    proof.failure = job.failure();
+    try {
+        const host::DocumentJobPlan plan = host::PlanDocumentJob(ticket, {path}, {"the document"});
+        proof.settings = plan.settings;
+        PageStreamCapture capture(QueueLimits{}.streamBytes);
+        host::RasterJob job(ticket, [&capture](const std::uint8_t* data, std::size_t length) { capture.Append(data, length); },
+                            plan.rasterSetup());
+        job.SetPageEndedHook([&](const host::EndedPage& ended) {
+            std::optional<std::vector<std::uint8_t>> stream = capture.TakePage();
+            if (!stream) return;
+            SentPage page;
+            page.page = ended.number;
+            page.width = ended.width;
+            page.height = ended.height;
+            page.dpi = ended.dpi;
+            page.codes = ended.codes;
+            page.stream = std::move(*stream);
+            const std::string png = ScratchPng(scratchFolder);
+            try {
+                ProofPage proofPage;
+                proofPage.ink = RenderPagePreview(page, png);
+                std::ifstream in(png, std::ios::binary);
+                proofPage.png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                proof.pages.push_back(std::move(proofPage));
+            } catch (const std::exception&) {
+                // A page that cannot be rendered is left out of the preview.
+            }
+            std::remove(png.c_str());
+        });
+        host::PrintDocumentPages(plan, &job, PageMemoryFromBudget(kProofMemoryPatience, [] { return false; }));
+        job.Finish();
+        proof.failure = job.failure();
+    } catch (const host::HostError& error) {
+        proof.failure = host::JobFailure{host::FailureKind::Document, error.what(), error.code()};
+    }
     return proof;
 }
 

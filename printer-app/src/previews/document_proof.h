@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/document_pages.h"
-#include "driver/raster_job.h"
-#include "inkband/host.h"
+#include "inkband/job_failure.h"
+#include "inkband/job_ticket.h"
 #include "previews/job_ink.h"
 
 namespace inkband::printer_app {
@@ -30,12 +29,12 @@ struct ProofPage {
 
 struct DocumentProof {
     std::vector<ProofPage> pages;
-    std::optional<JobFailure> failure;  // the document could not be read, or the mode refused it
+    host::PrintSettings settings;             // what the job would print with
+    std::optional<host::JobFailure> failure;  // the document could not be read, or the mode refused it
 };
 
-// One copy of the first kMaxProofPages pages of the request's range. The
+// One copy of the first kMaxProofPages pages of the ticket's range. The
 // PNGs pass through a file in `scratchFolder`, which is removed.
-DocumentProof ProofDocument(const std::string& path, PaperRequest request, const host::PrintSettings& settings,
-                            const std::string& scratchFolder);
+DocumentProof ProofDocument(const std::string& path, host::JobTicket ticket, const std::string& scratchFolder);
 
 }  // namespace inkband::printer_app

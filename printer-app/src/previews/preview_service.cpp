@@ -115,19 +115,18 @@ void StopPreviews() {
 
 PreviewStore* RunningPreviewStore() { return gPreviews ? gPreviews->store.get() : nullptr; }
 
-std::unique_ptr<JobPreviews> JobPreviews::Open(pappl_job_t* job, const host::ModeCodes& codes) {
+std::unique_ptr<JobPreviews> JobPreviews::Open(pappl_job_t* job) {
     if (!gPreviews) return nullptr;
-    return std::make_unique<JobPreviews>(job, codes);
+    return std::make_unique<JobPreviews>(job);
 }
 
-JobPreviews::JobPreviews(pappl_job_t* job, const host::ModeCodes& codes)
+JobPreviews::JobPreviews(pappl_job_t* job)
     : job_(job),
       printer_(papplPrinterGetID(papplJobGetPrinter(job))),
       jobId_(papplJobGetID(job)),
-      codes_(codes),
       capture_(kQueueLimits.streamBytes) {}
 
-void JobPreviews::PageEnded(const EndedPage& page) noexcept {
+void JobPreviews::PageEnded(const host::EndedPage& page) noexcept {
     try {
         std::optional<std::vector<std::uint8_t>> stream = capture_.TakePage();
         SentPage sent;
@@ -137,7 +136,7 @@ void JobPreviews::PageEnded(const EndedPage& page) noexcept {
         sent.width = page.width;
         sent.height = page.height;
         sent.dpi = page.dpi;
-        sent.codes = codes_;
+        sent.codes = page.codes;
         if (!stream) {
             papplLogJob(job_, PAPPL_LOGLEVEL_WARN, "Page %d: no preview, its stream is larger than a preview takes.",
                         page.number);

@@ -17,7 +17,7 @@
 
 #include <pappl/pappl.h>
 
-#include "driver/raster_job.h"
+#include "inkband/raster_job.h"
 #include "inkband/print_settings.h"
 #include "previews/page_stream_capture.h"
 #include "previews/preview_store.h"
@@ -51,17 +51,16 @@ PreviewStore* RunningPreviewStore();
 class JobPreviews {
 public:
     // Null when previews are off.
-    static std::unique_ptr<JobPreviews> Open(pappl_job_t* job, const host::ModeCodes& codes);
+    static std::unique_ptr<JobPreviews> Open(pappl_job_t* job);
 
-    JobPreviews(pappl_job_t* job, const host::ModeCodes& codes);
+    explicit JobPreviews(pappl_job_t* job);
     void Capture(const std::uint8_t* data, std::size_t length) { capture_.Append(data, length); }
-    void PageEnded(const EndedPage& page) noexcept;
+    void PageEnded(const host::EndedPage& page) noexcept;
 
 private:
     pappl_job_t* job_;
     int printer_;
     int jobId_;
-    host::ModeCodes codes_;
     PageStreamCapture capture_;
 };
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <vector>
 
-#include "driver/job_mode.h"
 #include "driver/job_options.h"
 #include "modes/print_mode.h"
 #include "previews/job_ink.h"
@@ -14,12 +13,6 @@
 
 namespace inkband::printer_app {
 namespace {
-
-bool IsPdf(const char* path) {
-    char start[5] = {};
-    std::ifstream(path, std::ios::binary).read(start, sizeof(start));
-    return std::memcmp(start, "%PDF-", sizeof(start)) == 0;
-}
 
 std::string DataUrl(const std::vector<std::uint8_t>& png) {
     std::string text(4 * ((png.size() + 2) / 3) + 1, '\0');
@@ -42,8 +35,8 @@ PrintPreview RunPrintPreview(pappl_client_t* client, pappl_printer_t* printer) {
         result.status = "Choose a document to preview.";
     } else {
         try {
-            result.settings = SettingsForJob(ChoicesOfPrinter(printer));
-            result.proof = ProofDocument(file, PaperOfPrinter(printer, IsPdf(file)), result.settings, papplGetTempDir());
+            result.proof = ProofDocument(file, TicketOfPrinter(printer), papplGetTempDir());
+            result.settings = result.proof.settings;
             if (result.proof.failure) result.status = result.proof.failure->message;
         } catch (const std::exception& error) {
             result.status = error.what();
