@@ -35,12 +35,13 @@ bool PrintsPixelForPixel(DocumentFormat format) {
 
 int LayoutDpi(const PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
 
+// A reader's fault as the HostError of its kind, the file named `name`.
 template <typename Work>
-auto Reporting(Work&& work) -> decltype(work()) {
+auto Reporting(const std::string& name, Work&& work) -> decltype(work()) {
     try {
         return work();
     } catch (const ReadError& error) {
-        throw HostError(ExitCodeFor(error.kind()), error.what());
+        throw HostError(ExitCodeFor(error.kind()), name + ": " + error.reason());
     } catch (const LayoutError& error) {
         throw HostError(kExitUsage, error.what());
     }
@@ -94,7 +95,7 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = i < names.size() ? names[i] : paths[i];
         std::shared_ptr<Document> document =
-            Reporting([&] { return std::shared_ptr<Document>(OpenDocument(paths[i])); });
+            Reporting(path, [&] { return std::shared_ptr<Document>(OpenDocument(paths[i])); });
         anyNeedsPaper = anyNeedsPaper || !PrintsPixelForPixel(document->Format());
         allImages = allImages && IsImage(document->Format());
         const std::size_t input = plan.inputs.size();
@@ -107,22 +108,23 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
     plan.photo = IsPhotoContent(ticket.content, allImages);
     plan.grey = false;
     if (ticket.colorMode == ColorMode::Auto && !ticket.mode && !plan.pages.empty()) {
-        plan.grey = Reporting([&] {
-            return std::all_of(plan.pages.begin(), plan.pages.end(), [&](const DocumentJobPlan::Page& page) {
-                return PageIsGrey(*plan.inputs[page.input].document, page.index);
-            });
+        plan.grey = std::all_of(plan.pages.begin(), plan.pages.end(), [&](const DocumentJobPlan::Page& page) {
+            const DocumentJobPlan::Input& input = plan.inputs[page.input];
+            return Reporting(input.path, [&] { return PageIsGrey(*input.document, page.index); });
         });
     }
     plan.settings = SettingsForTicket(ticket, plan.grey, plan.photo);
     const int dpi = LayoutDpi(plan.settings);
     if (plan.onPaper) {
         plan.paper = ticket.paper.value_or(kDefaultPaper);
-        plan.geometry = Reporting([&] { return ComputePageGeometry(plan.paper, ticket.margins, Resolution{dpi, dpi}); });
+        plan.geometry =
+            Reporting("", [&] { return ComputePageGeometry(plan.paper, ticket.margins, Resolution{dpi, dpi}); });
         plan.lineWidth = plan.geometry.page.width;
     } else {
         for (const DocumentJobPlan::Page& page : plan.pages) {
+            const DocumentJobPlan::Input& input = plan.inputs[page.input];
             const std::unique_ptr<PageReader> reader =
-                Reporting([&] { return plan.inputs[page.input].document->OpenPage(page.index, PageOptions{}); });
+                Reporting(input.path, [&] { return input.document->OpenPage(page.index, PageOptions{}); });
             plan.lineWidth = std::max(plan.lineWidth, reader->Info().width);
         }
     }
