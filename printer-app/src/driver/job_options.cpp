@@ -112,6 +112,11 @@ host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options)
     return ticket;
 }
 
+std::string ModeNameOfJob(pappl_job_t* job) {
+    if (const char* mode = ippGetString(papplJobGetAttribute(job, kModeAttribute), 0, nullptr)) return mode;
+    return PrinterDefaultMode(papplJobGetPrinter(job));
+}
+
 host::JobTicket TicketOfPrinter(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);

@@ -6,6 +6,8 @@
 
 #include <pappl/pappl.h>
 
+#include <string>
+
 #include "inkband/job_ticket.h"
 
 namespace inkband::printer_app {
@@ -16,6 +18,10 @@ namespace inkband::printer_app {
 // print-content-optimize and inkband-mode. Throws host::HostError
 // (kExitBadMode) for an inkband-mode that is no preset.
 host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options);
+
+// The job's inkband-mode as named (the printer's default when the job names
+// none): "auto" or a preset, for the job's log.
+std::string ModeNameOfJob(pappl_job_t* job);
 
 // The same from the printer's defaults: one copy of every page.
 host::JobTicket TicketOfPrinter(pappl_printer_t* printer);

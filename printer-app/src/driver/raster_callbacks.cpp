@@ -59,6 +59,12 @@ struct JobContext {
 
 JobContext* ContextOf(pappl_job_t* job) { return static_cast<JobContext*>(papplJobGetData(job)); }
 
+void LogMode(pappl_job_t* job, const host::PrintSettings& settings) {
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "inkband-mode %s: %s, %s dither", ModeNameOfJob(job).c_str(),
+                host::DescribeCodes(settings.codes).c_str(),
+                settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
+}
+
 // The host library's job-state reason keyword as PAPPL's flag.
 pappl_jreason_t ReasonFor(host::FailureKind kind) {
     const std::string keyword = host::JobStateReason(kind);
@@ -130,6 +136,7 @@ bool StartRasterJob(pappl_job_t* job, const host::JobTicket& ticket, const host:
             ReportFailure(job, host::FailureKind::Output, outputError);
             return false;
         }
+        if (setup.settings) LogMode(job, *setup.settings);
         auto* context = new JobContext(std::move(admission), ticket, setup, std::move(output), JobPreviews::Open(job));
         context->raster.SetStopCheck([job] { return JobStopped(job); });
         papplJobSetData(job, context);
@@ -167,12 +174,8 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
                     raster.yDpi, host::RasterPrinterDpi(raster.xDpi, raster.yDpi));
     }
     const bool started = context->raster.StartPage(raster);
-    if (started && page == 1) {
-        if (const std::optional<host::PrintSettings>& settings = context->raster.settings()) {
-            papplLogJob(job, PAPPL_LOGLEVEL_INFO, "print mode: %s, %s dither", host::DescribeCodes(settings->codes).c_str(),
-                        settings->dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
-        }
-    }
+    // A raster's mode is decided by its first page.
+    if (started && page == 1 && context->raster.settings()) LogMode(job, *context->raster.settings());
     return started;
 }
 
