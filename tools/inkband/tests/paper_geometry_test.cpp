@@ -259,38 +259,52 @@ TEST_P(PaperGeometry, ContentLandsWhereThePlacementPutsIt) {
 // Papers in printer pixels, each side rounded to the nearest: A4 is 827 x
 // 1169 at 100 dpi and 4961 x 7016 at 600; Letter 850 x 1100 and 5100 x 6600.
 // The boxes: centred in the printable area, the leftover halved downwards.
+// Most cases are borderless (--margins 0) with their fitting named, so that
+// the boxes are the paper's alone.
 const Case kCases[] = {
     // PDF pages keep their size when they fit (300 x 200 pt is 417 x 278 at
     // 100 dpi) and are shrunk to fit when not (1389 x 1944 by 827 / 1389).
-    {"pdf_a4", Format::Pdf, "pages.pdf", 0, 0, 0, "a4", {}, 100, 827, 1169,
+    {"pdf_a4", Format::Pdf, "pages.pdf", 0, 0, 0, "a4", {"--margins", "0", "--scaling", "auto-fit"}, 100, 827, 1169,
      {{1, {205, 445, 417, 278}, false}, {2, {0, 6, 827, 1157}, false}}},
-    {"pdf_page_2_letter", Format::Pdf, "pages.pdf", 0, 0, 0, "letter", {"--pages", "2"}, 100, 850, 1100,
+    {"pdf_page_2_letter", Format::Pdf, "pages.pdf", 0, 0, 0, "letter", {"--pages", "2", "--margins", "0", "--scaling", "auto-fit"}, 100, 850, 1100,
      {{1, {32, 0, 786, 1100}, false}}},
     // A landscape photo fits A4 larger turned: 400 x 600 by 1169 / 600.
-    {"jpeg_a4_fit_turned", Format::Jpeg, "photo.jpg", 600, 400, 0, "a4", {"--fit"}, 100, 827, 1169,
+    {"jpeg_a4_fit_turned", Format::Jpeg, "photo.jpg", 600, 400, 0, "a4", {"--fit", "--margins", "0"}, 100, 827, 1169,
      {{1, {24, 0, 779, 1169}, true}}},
-    {"jpeg_letter_no_rotate", Format::Jpeg, "photo.jpg", 600, 400, 0, "letter", {"--fit", "--no-rotate"}, 100, 850, 1100,
+    {"jpeg_letter_no_rotate", Format::Jpeg, "photo.jpg", 600, 400, 0, "letter", {"--fit", "--no-rotate", "--margins", "0"}, 100, 850, 1100,
      {{1, {0, 266, 850, 567}, false}}},
     // Filling crops the sides that pass the paper: 300 x 450 by 827 / 300.
-    {"png16_a4_fill", Format::Png16, "deep.png", 300, 450, 0, "a4", {"--fill"}, 100, 827, 1169,
+    {"png16_a4_fill", Format::Png16, "deep.png", 300, 450, 0, "a4", {"--fill", "--margins", "0"}, 100, 827, 1169,
      {{1, {0, 0, 827, 1169}, false}}},
     // 300 x 450 pixels at 300 dpi are 1 x 1.5 inch.
-    {"png16_letter_actual_size", Format::Png16, "deep.png", 300, 450, 300, "letter", {"--actual-size"}, 100, 850, 1100,
+    {"png16_letter_actual_size", Format::Png16, "deep.png", 300, 450, 300, "letter", {"--actual-size", "--margins", "0"}, 100, 850, 1100,
      {{1, {375, 475, 100, 150}, false}}},
     // 200 x 100 pixels at 50 dpi are 4 x 2 inch; turning would show no more.
-    {"cmyk_tiff_a4_actual_size", Format::CmykTiff, "separations.tif", 200, 100, 50, "a4", {"--actual-size"}, 100, 827, 1169,
+    {"cmyk_tiff_a4_actual_size", Format::CmykTiff, "separations.tif", 200, 100, 50, "a4", {"--actual-size", "--margins", "0"}, 100, 827, 1169,
      {{1, {213, 484, 400, 200}, false}}},
-    {"cmyk_tiff_letter_fit_turned", Format::CmykTiff, "separations.tif", 200, 100, 50, "letter", {}, 100, 850, 1100,
+    {"cmyk_tiff_letter_fit_turned", Format::CmykTiff, "separations.tif", 200, 100, 50, "letter", {"--fit", "--margins", "0"}, 100, 850, 1100,
      {{1, {150, 0, 550, 1100}, true}}},
     // 10 mm margins are 39 pixels: the printable area is 749 x 1091 at (39, 39).
     {"pnm_a4_margins_turned", Format::Pnm, "scan.ppm", 90, 60, 0, "a4", {"--margins", "10mm"}, 100, 827, 1169,
      {{1, {50, 39, 727, 1091}, true}}},
-    {"pnm_letter_fill_no_rotate", Format::Pnm, "scan.ppm", 90, 60, 0, "letter", {"--fill", "--no-rotate"}, 100, 850,
+    {"pnm_letter_fill_no_rotate", Format::Pnm, "scan.ppm", 90, 60, 0, "letter", {"--fill", "--no-rotate", "--margins", "0"}, 100, 850,
      1100, {{1, {0, 0, 850, 1100}, false}}},
     // At the printer's full resolution: 300 x 200 pt is 2500 x 1667 pixels.
-    {"pdf_a4_600dpi", Format::Pdf, "pages.pdf", 0, 0, 0, "a4", {"--pages", "1"}, 600, 4961, 7016,
+    {"pdf_a4_600dpi", Format::Pdf, "pages.pdf", 0, 0, 0, "a4", {"--pages", "1", "--margins", "0", "--scaling", "auto-fit"}, 600, 4961, 7016,
      {{1, {1230, 2674, 2500, 1667}, false}}},
-    {"jpeg_letter_600dpi_turned", Format::Jpeg, "photo.jpg", 600, 400, 0, "letter", {}, 600, 5100, 6600,
+    // The defaults: 3 mm margins (12 pixels at 100 dpi) leave 803 x 1145 at
+    // (12, 12); PDF pages keep their size when they fit and are shrunk to
+    // fit when not (1389 x 1944 by 803 / 1389).
+    {"pdf_a4_default_margins", Format::Pdf, "pages.pdf", 0, 0, 0, "a4", {}, 100, 827, 1169,
+     {{1, {205, 445, 417, 278}, false}, {2, {12, 22, 803, 1124}, false}}},
+    // Borderless paper: print-scaling auto fills it, turned when that crops less.
+    {"jpeg_a4_borderless_fills_turned", Format::Jpeg, "photo.jpg", 600, 400, 0, "a4", {"--margins", "0"}, 100, 827,
+     1169, {{1, {0, 0, 827, 1169}, true}}},
+    // orientation-requested landscape turns even a portrait photo a quarter
+    // counter-clockwise, its top along the paper's left edge: 600 x 400 by 850 / 600.
+    {"jpeg_letter_landscape", Format::Jpeg, "photo.jpg", 400, 600, 0, "letter",
+     {"--fit", "--margins", "0", "--orientation", "landscape"}, 100, 850, 1100, {{1, {0, 266, 850, 567}, true}}},
+    {"jpeg_letter_600dpi_turned", Format::Jpeg, "photo.jpg", 600, 400, 0, "letter", {"--fit", "--margins", "0"}, 600, 5100, 6600,
      {{1, {350, 0, 4400, 6600}, true}}},
 };
 
