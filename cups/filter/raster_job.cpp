@@ -77,6 +77,7 @@ private:
         const host::RasterPage rasterPage{format.width, format.height, format.dpiX, format.dpiY,
                                           format.channels == 1 ? host::RasterPixels::Grey : host::RasterPixels::Rgb};
         RasterRows rows(raster, format);
+        const int printedBefore = job_->pagesPrinted();
         if (job_->StartPage(rasterPage)) {
             if (page == 1) LogSettings();
             for (int y = 0; y < format.height; ++y) {
@@ -94,10 +95,19 @@ private:
         if (rows.stop() == RasterRows::Stop::Cancelled || job_->halted()) {
             LogInfo("cancelled: page " + std::to_string(page) + " ended after " + RowsText(rows, format));
         }
-        if (job_->failure()) return false;
-        output_.Flush();
-        LogPage(page, 1);
-        return true;
+        // A page ended with white after a fault is a page the printer prints.
+        const bool ended = job_->pagesPrinted() > printedBefore;
+        if (ended) {
+            try {
+                output_.Flush();
+            } catch (const std::exception& error) {
+                LogError(error.what());
+                reported_ = true;
+                return false;
+            }
+            LogPage(page, 1);
+        }
+        return !job_->failure();
     }
 
     void LogSettings() {

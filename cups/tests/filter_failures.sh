@@ -47,7 +47,7 @@ refused "a page wider than the paper" "" "page 1 declares 40000 pixels a row at 
   -- "size=40000x2"
 # Within the widest paper and its tolerance, but wider than the fine mode
 # carries at 600 dpi.
-refused "a page wider than the mode prints" "InkbandMode=fine" "page 1 is 8200 pixels wide at 600 dpi; the mode prints at most" \
+refused "a page wider than the mode prints" "InkbandMode=fine" "the job's widest page is 8200 pixels wide; layout 3 at 16 rows per band carries at most" \
   -- "size=8200x2"
 
 # not_raster NAME MESSAGE INPUT
