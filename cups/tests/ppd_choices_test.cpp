@@ -3,6 +3,8 @@
 // choice; and the print modes offered are the host library's presets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "inkband/raster_job.h"
 #include "layout/pixel_geometry.h"
 #include "filter/page_format.h"
+#include "layout/paper_table.h"
 #include "modes/mode_presets.h"
 #include "ppd_header.h"
 
@@ -39,6 +42,38 @@ TEST(Ppd, OffersEveryPresetAsAModeChoice) {
     EXPECT_EQ(ChoicesOf(kDitherOption), (std::vector<std::string>{"Diffusion", "Ordered"}));
 }
 
+// The page sizes are the paper table's, made by the build: each paper, in the
+// table's order, the default first, within half a point of its size.
+TEST(Ppd, OffersThePaperTablesSizes) {
+    std::vector<std::string> names;
+    for (const host::Paper& paper : host::Papers()) names.emplace_back(paper.ppdName);
+    EXPECT_EQ(ChoicesOf("PageSize"), names);
+    EXPECT_EQ(ChoicesOf("PaperDimension"), names);
+    std::ifstream ppd(kPpd);
+    std::string defaultSize;
+    std::vector<std::string> checked;
+    for (std::string line; std::getline(ppd, line);) {
+        if (line.rfind("*DefaultPageSize: ", 0) == 0) defaultSize = line.substr(18);
+        if (line.rfind("*PaperDimension ", 0) != 0) continue;
+        for (const host::Paper& paper : host::Papers()) {
+            const std::string prefix = "*PaperDimension " + std::string(paper.ppdName) + "/" +
+                                       std::string(paper.label) + ": \"";
+            if (line.rfind(prefix, 0) != 0) continue;
+            double width = 0;
+            double height = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + prefix.size(), "%lf %lf", &width, &height), 2) << line;
+            const auto points = [](host::Micrometres length) {
+                return static_cast<double>(length) * 72 / host::kMicrometresPerInch;
+            };
+            EXPECT_LE(std::abs(width - points(paper.size.width)), 0.5) << line;
+            EXPECT_LE(std::abs(height - points(paper.size.height)), 0.5) << line;
+            checked.emplace_back(paper.ppdName);
+        }
+    }
+    EXPECT_EQ(checked, names);
+    EXPECT_EQ(defaultSize, host::DefaultPaper().ppdName);
+}
+
 TEST(Ppd, EveryModeChoiceReachesTheFilterThroughTheHeader) {
     for (const host::ModePreset& preset : host::ModePresets()) {
         SCOPED_TRACE(preset.name);
@@ -60,8 +95,9 @@ TEST(Ppd, ChoicesMakeHeadersTheFilterPrintsAsChosen) {
         // Sizes are the PPD's whole points at the resolution, rounded: A4 is
         // 595 x 842 points.
         {"", "normal", host::DitherKind::Diffusion, 3, 600, {4958, 7017}},
+        // A6 is 105 x 148 mm, the nearest points 298 x 420.
         {"InkbandDither=Ordered ColorModel=Gray Resolution=300dpi PageSize=A6", "normal", host::DitherKind::Ordered,
-         1, 300, {1238, 1750}},
+         1, 300, {1242, 1750}},
         {"InkbandMode=fine-h PageSize=4x6 Resolution=300dpi", "fine-h", host::DitherKind::Diffusion, 3, 300,
          {1200, 1800}},
         {"InkbandMode=mono ColorModel=Gray PageSize=Letter", "mono", host::DitherKind::Diffusion, 1, 600,

@@ -19,7 +19,8 @@ inline constexpr Micrometres kMinPaperSide = 1 * kMicrometresPerMillimetre;
 inline constexpr Micrometres kMaxPaperSide = 2000 * kMicrometresPerMillimetre;
 
 // Accepts, in any letter case:
-//   a4, a5, a6, letter, legal, 4x6 and 5x7 (the last two in inches);
+//   the short names of the paper table (paper_table.h): a4, a5, a6, letter,
+//   legal, 4x6 and 5x7 (the last two in inches);
 //   WIDTHxHEIGHTmm or WIDTHxHEIGHTin with decimals, e.g. 210x297mm, 8.5x11in.
 // Throws LayoutError for anything else, and for sides outside
 // [kMinPaperSide, kMaxPaperSide].

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "layout/paper_table.h"
 #include "print/page_limits.h"
 #include "print/raster_page_check.h"
 
@@ -25,6 +26,17 @@ RasterHeader Honest() {
     h.bytesPerLine = 300;
     h.colorSpace = kRasterSRgb.value;
     return h;
+}
+
+// The paper table's largest paper (the printer app's largest custom size) is
+// the one the modes allow: as wide as every preset prints at 600 dpi. The
+// raster pages both front ends take are bounded by the same.
+TEST(RasterPageCheck, BoundsAreThePaperTablesLargestPaper) {
+    const PaperMillimetres paper = LargestPaper();
+    EXPECT_EQ(paper.width * kMicrometresPerMillimetre, kLargestPaper.width);
+    EXPECT_EQ(paper.length * kMicrometresPerMillimetre, kLargestPaper.height);
+    EXPECT_EQ(PrinterRasterBounds().maxWidthMm, paper.width);
+    EXPECT_EQ(PrinterRasterBounds().maxLengthMm, paper.length);
 }
 
 TEST(RasterPageCheck, TakesPagesThePrinterOffers) {

@@ -42,7 +42,7 @@ struct DocumentJobPlan {
     JobTicket ticket;
     std::vector<Input> inputs;
     std::vector<Page> pages;  // one copy of the job, in order
-    // Onto paper (the ticket's, or kDefaultPaper), or each page at its own
+    // Onto paper (the ticket's, or the paper table's default), or each page at its own
     // pixel size, one printer pixel each (PNG and PNM without a paper).
     bool onPaper = true;
     PaperSize paper;

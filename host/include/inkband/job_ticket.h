@@ -70,7 +70,7 @@ struct JobTicket {
     // media-col: the paper and its margins. Without a paper, images whose
     // format allows it (PNG, PNM) print one pixel to one printer pixel, each
     // page its own size; documents and photos of other formats, and rasters,
-    // go on kDefaultPaper.
+    // go on the paper table's default (layout/paper_table.h).
     std::optional<PaperSize> paper;
     Margins margins;  // all zero: borderless
     PrintScaling scaling = PrintScaling::Auto;
@@ -101,8 +101,6 @@ struct JobTicket {
     int threads = 1;       // as PrintSettings::threads
 };
 
-// A4, the paper of a job that names none and needs one.
-inline constexpr PaperSize kDefaultPaper{210000, 297000};
 
 // IPP's keywords and values, as clients send them. Each returns false for a
 // value it does not know and leaves `out` alone.

@@ -11,6 +11,7 @@
 #include "inkband/read_error_codes.h"
 #include "job/ticket_placement.h"
 #include "layout/layout_error.h"
+#include "layout/paper_table.h"
 #include "layout/row_resampler.h"
 
 namespace inkband::host {
@@ -116,7 +117,7 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
     plan.settings = SettingsForTicket(ticket, plan.grey, plan.photo);
     const int dpi = LayoutDpi(plan.settings);
     if (plan.onPaper) {
-        plan.paper = ticket.paper.value_or(kDefaultPaper);
+        plan.paper = ticket.paper.value_or(DefaultPaper().size);
         plan.geometry =
             Reporting("", [&] { return ComputePageGeometry(plan.paper, ticket.margins, Resolution{dpi, dpi}); });
         plan.lineWidth = plan.geometry.page.width;

@@ -12,8 +12,8 @@
 #include "driver/raster_callbacks.h"
 #include "driver/test_page_image.h"
 #include "inkband/host.h"
+#include "layout/paper_table.h"
 #include "modes/mode_presets.h"
-#include "print/page_limits.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -22,19 +22,35 @@ pappl_pr_driver_t kDrivers[] = {
     {kDriverName, "inkband inkjet printer", "MFG:inkband;MDL:inkjet printer;CMD:inkband;", nullptr},
 };
 
-constexpr const char* kMedia[] = {
-    "iso_a4_210x297mm",  "na_letter_8.5x11in", "na_legal_8.5x14in", "iso_a5_148x210mm",
-    "iso_a6_105x148mm",  "na_index-4x6_4x6in", "na_5x7_5x7in",
-};
+// PAPPL's lengths are hundredths of a millimetre.
+int Hmm(host::Micrometres length) { return static_cast<int>(length / 10); }
 
-constexpr int kMarginHmm = 300;  // 3 mm on every side, in hundredths of a millimetre
+std::string WholeMillimetres(const host::PaperSize& size) {
+    return std::to_string(size.width / host::kMicrometresPerMillimetre) + "x" +
+           std::to_string(size.height / host::kMicrometresPerMillimetre) + "mm";
+}
 
-void FillMedia(pappl_media_col_t& media, const char* name, const char* type) {
-    const pwg_media_t* pwg = pwgMediaForPWG(name);
-    std::snprintf(media.size_name, sizeof(media.size_name), "%s", name);
-    media.size_width = pwg != nullptr ? pwg->width : 21000;
-    media.size_length = pwg != nullptr ? pwg->length : 29700;
-    media.bottom_margin = media.top_margin = media.left_margin = media.right_margin = kMarginHmm;
+// media-supported: the paper table's papers, then the custom range.
+const std::vector<std::string>& MediaNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> made;
+        for (const host::Paper& paper : host::Papers()) made.emplace_back(paper.pwgName);
+        made.push_back("custom_min_" + WholeMillimetres(host::kSmallestCustomPaper));
+        made.push_back("custom_max_" + WholeMillimetres(host::kLargestPaper));
+        return made;
+    }();
+    return names;
+}
+
+void FillMedia(pappl_media_col_t& media, const host::Paper& paper, const char* type) {
+    std::snprintf(media.size_name, sizeof(media.size_name), "%.*s", static_cast<int>(paper.pwgName.size()),
+                  paper.pwgName.data());
+    media.size_width = Hmm(paper.size.width);
+    media.size_length = Hmm(paper.size.height);
+    media.top_margin = Hmm(paper.margins.top);
+    media.right_margin = Hmm(paper.margins.right);
+    media.bottom_margin = Hmm(paper.margins.bottom);
+    media.left_margin = Hmm(paper.margins.left);
     std::snprintf(media.source, sizeof(media.source), "%s", "main");
     std::snprintf(media.type, sizeof(media.type), "%s", type);
 }
@@ -119,24 +135,20 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
     data->finishings = PAPPL_FINISHINGS_NONE;
 
-    static const std::string customMin = "custom_min_50x50mm";
-    static const std::string customMax = "custom_max_" + std::to_string(host::LargestPaper().width) + "x" +
-                                         std::to_string(host::LargestPaper().length) + "mm";
+    // One pair of margins and one borderless flag serve every paper (PAPPL
+    // 1.3); the table gives all its papers the same (paper_table_test).
+    const host::Paper& paper = host::DefaultPaper();
     data->num_media = 0;
-    for (const char* name : kMedia) data->media[data->num_media++] = name;
-    data->media[data->num_media++] = customMin.c_str();
-    data->media[data->num_media++] = customMax.c_str();
-    data->left_right = kMarginHmm;
-    data->bottom_top = kMarginHmm;
-    // The module prints whatever pixels the page has: borderless media-col
-    // (zero margins) is offered beside the 3 mm default.
-    data->borderless = true;
+    for (const std::string& name : MediaNames()) data->media[data->num_media++] = name.c_str();
+    data->left_right = Hmm(paper.margins.left);
+    data->bottom_top = Hmm(paper.margins.bottom);
+    data->borderless = paper.borderless;
 
     data->num_source = 1;
     data->source[0] = "main";
     data->num_type = 0;
     for (const char* type : host::kMediaTypes) data->type[data->num_type++] = type;
-    FillMedia(data->media_default, kMedia[0], host::kMediaTypes[0]);
+    FillMedia(data->media_default, paper, host::kMediaTypes[0]);
     data->media_ready[0] = data->media_default;
 
     // The app's own attribute: a preset of `inkband modes`, or "auto".

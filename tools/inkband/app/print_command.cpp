@@ -14,6 +14,7 @@
 #include "layout/layout_error.h"
 #include "layout/margins.h"
 #include "layout/paper_size.h"
+#include "layout/paper_table.h"
 #include "modes/mode_presets.h"
 #include "print/halftone.h"
 #include "print/page_limits.h"
@@ -46,7 +47,9 @@ void DescribeMode(const host::PrintSettings& settings) {
                  host::DescribeInputPlanes(mode).c_str(), host::RowsPerBand(settings.resolution, settings.variant));
 }
 
-std::string PaperName(const PrintOptions& options) { return options.paper.value_or("a4"); }
+std::string PaperName(const PrintOptions& options) {
+    return options.paper.value_or(std::string(host::DefaultPaper().shortName));
+}
 
 void RunDryRun(const PrintOptions& options, const host::DocumentJobPlan& plan) {
     // What opening the job would refuse: a mode without layout, a page too
@@ -140,8 +143,7 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
         ->group("Paper");
     command->add_option("--margins", options.margins,
                         "Unprinted edges: one length (5mm, 0.25in), vertical,horizontal, or top,right,bottom,left; "
-                        "0 is borderless")
-        ->capture_default_str()
+                        "0 is borderless (default: the paper's, 3mm)")
         ->group("Paper");
     auto* scaling = command->add_option("--scaling", options.scaling,
                                         "print-scaling: auto, auto-fit, fit, fill or none")
@@ -185,7 +187,9 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
 host::JobTicket TicketFor(const PrintOptions& options) {
     host::JobTicket ticket;
     if (options.paper) ticket.paper = Layout([&] { return host::ParsePaperSize(*options.paper); });
-    ticket.margins = Layout([&] { return host::ParseMargins(options.margins); });
+    const host::Paper* named = options.paper ? host::FindPaper(*options.paper) : &host::DefaultPaper();
+    ticket.margins = options.margins ? Layout([&] { return host::ParseMargins(*options.margins); })
+                                     : (named != nullptr ? named->margins : host::DefaultPaper().margins);
     ticket.scaling = Keyword("--scaling", options.scaling, host::ParsePrintScaling);
     ticket.orientation = Keyword<host::Orientation>("--orientation", options.orientation, host::ParseOrientation);
     ticket.copies = options.copies;

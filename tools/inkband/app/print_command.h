@@ -27,7 +27,7 @@ struct PrintOptions {
     int threads = 0;  // 0: one per core
     Verbosity verbosity = Verbosity::Normal;
     std::optional<std::string> paper;  // none: PNG and PNM pixel for pixel, the rest on A4
-    std::string margins = "3mm";
+    std::optional<std::string> margins;  // none: the paper's own (layout/paper_table.h)
     std::string scaling = "auto";
     std::string orientation = "none";
     std::optional<double> imageDpi;
