@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "image/rgb_image.h"
-#include "print/image_job.h"
+#include "rgb_image.h"
+#include "print_images.h"
 #include "raster_job.h"
 #include "test_images.h"
 
@@ -24,17 +24,17 @@ host::PrintSettings Settings(const char* preset, host::DitherKind dither) {
     return settings;
 }
 
-Bytes Reference(host::PrintSettings settings, int dpi, const std::vector<host::RgbImage>& pages) {
+Bytes Reference(host::PrintSettings settings, int dpi, const std::vector<host::testing::RgbImage>& pages) {
     settings.resolution = dpi;
     Bytes stream;
-    host::RunPrintJob(settings, pages, [&](const std::uint8_t* data, std::size_t length) {
+    host::testing::PrintImages(settings, pages, [&](const std::uint8_t* data, std::size_t length) {
         stream.insert(stream.end(), data, data + length);
     });
     return stream;
 }
 
 // The image as raster lines of a colour space.
-Bytes Line(const host::RgbImage& image, int y, RasterColour colour) {
+Bytes Line(const host::testing::RgbImage& image, int y, RasterColour colour) {
     const std::uint8_t* row = image.Row(y);
     if (colour == RasterColour::Rgb) return Bytes(row, row + image.width * 3);
     Bytes line(static_cast<std::size_t>(image.width));
@@ -45,8 +45,8 @@ Bytes Line(const host::RgbImage& image, int y, RasterColour colour) {
     return line;
 }
 
-host::RgbImage Grey(const host::RgbImage& image) {
-    host::RgbImage grey = image;
+host::testing::RgbImage Grey(const host::testing::RgbImage& image) {
+    host::testing::RgbImage grey = image;
     for (std::size_t i = 0; i < grey.pixels.size(); i += 3) {
         const auto value = static_cast<std::uint8_t>((grey.pixels[i] + grey.pixels[i + 1] + grey.pixels[i + 2]) / 3);
         grey.pixels[i] = grey.pixels[i + 1] = grey.pixels[i + 2] = value;
@@ -55,7 +55,7 @@ host::RgbImage Grey(const host::RgbImage& image) {
 }
 
 // The image with rows from `from` on white: what a page cut short prints.
-host::RgbImage WhiteFrom(host::RgbImage image, int from) {
+host::testing::RgbImage WhiteFrom(host::testing::RgbImage image, int from) {
     for (int y = from; y < image.height; ++y) std::fill(image.Row(y), image.Row(y) + image.width * 3, 255);
     return image;
 }
@@ -67,7 +67,7 @@ struct Recorder {
     }
 };
 
-void FeedPage(RasterJob& job, const host::RgbImage& image, int xDpi, int yDpi, RasterColour colour, int lines) {
+void FeedPage(RasterJob& job, const host::testing::RgbImage& image, int xDpi, int yDpi, RasterColour colour, int lines) {
     ASSERT_TRUE(job.StartPage({image.width, image.height, xDpi, yDpi, colour}));
     for (int y = 0; y < lines; ++y) job.WriteLine(Line(image, y, colour));
 }
@@ -86,10 +86,10 @@ TEST(RasterJob, PagesAt300And600DpiMakeTheStreamOfInkbandPrint) {
         {"mono", host::DitherKind::Ordered, 300, RasterColour::Grey},
         {"fine", host::DitherKind::Diffusion, 600, RasterColour::Black},
     };
-    const host::RgbImage colourPage = host::testing::MakeTestPage(120, 70, 5);
+    const host::testing::RgbImage colourPage = host::testing::MakeTestPage(120, 70, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.preset) + " at " + std::to_string(c.dpi));
-        const host::RgbImage page = c.colour == RasterColour::Rgb ? colourPage : Grey(colourPage);
+        const host::testing::RgbImage page = c.colour == RasterColour::Rgb ? colourPage : Grey(colourPage);
         Recorder recorder;
         RasterJob job(Settings(c.preset, c.dither), recorder.Sink());
         FeedPage(job, page, c.dpi, c.dpi, c.colour, page.height);
@@ -102,7 +102,7 @@ TEST(RasterJob, PagesAt300And600DpiMakeTheStreamOfInkbandPrint) {
 // Vertical stripes keep their rows when stretched down the page, so a page
 // at half the vertical resolution prints as the same page of doubled rows.
 TEST(RasterJob, NonSquareResolutionIsResampledToTheFinerAxis) {
-    host::RgbImage stripes(64, 20);
+    host::testing::RgbImage stripes(64, 20);
     for (int y = 0; y < stripes.height; ++y) {
         for (int x = 0; x < stripes.width; ++x) {
             const auto value = static_cast<std::uint8_t>((x / 8) % 2 == 0 ? 30 : 220);
@@ -112,7 +112,7 @@ TEST(RasterJob, NonSquareResolutionIsResampledToTheFinerAxis) {
             pixel[2] = 128;
         }
     }
-    host::RgbImage doubled(64, 40);
+    host::testing::RgbImage doubled(64, 40);
     for (int y = 0; y < doubled.height; ++y) std::copy(stripes.Row(0), stripes.Row(0) + 64 * 3, doubled.Row(y));
     const host::PrintSettings settings = Settings("normal", host::DitherKind::Ordered);
     for (const auto& [xDpi, yDpi, printerDpi] : {std::tuple{300, 150, 300}, std::tuple{600, 300, 600}}) {
@@ -127,12 +127,12 @@ TEST(RasterJob, NonSquareResolutionIsResampledToTheFinerAxis) {
 
 TEST(RasterJob, WiderOrFinerPagesStartANewModuleJobAndNarrowerOnesDoNot) {
     const host::PrintSettings settings = Settings("normal", host::DitherKind::Ordered);
-    const host::RgbImage wide = host::testing::MakeTestPage(90, 24, 1);
-    const host::RgbImage narrow = host::testing::MakeTestPage(50, 24, 2);
+    const host::testing::RgbImage wide = host::testing::MakeTestPage(90, 24, 1);
+    const host::testing::RgbImage narrow = host::testing::MakeTestPage(50, 24, 2);
     Recorder narrowing;
     {
         RasterJob job(settings, narrowing.Sink());
-        for (const host::RgbImage* page : {&wide, &narrow}) {
+        for (const host::testing::RgbImage* page : {&wide, &narrow}) {
             FeedPage(job, *page, 600, 600, RasterColour::Rgb, page->height);
             ASSERT_TRUE(job.EndPage());
         }
@@ -159,7 +159,7 @@ TEST(RasterJob, WiderOrFinerPagesStartANewModuleJobAndNarrowerOnesDoNot) {
 // page's remaining rows white and end it; only the first two are failures.
 TEST(RasterJob, PageCutShortIsCompletedWithWhiteAndEnded) {
     const host::PrintSettings settings = Settings("fine", host::DitherKind::Diffusion);
-    const host::RgbImage page = host::testing::MakeTestPage(80, 48, 3);
+    const host::testing::RgbImage page = host::testing::MakeTestPage(80, 48, 3);
     enum class Cut { RasterEnds, ReaderFails, Cancelled };
     for (Cut cut : {Cut::RasterEnds, Cut::ReaderFails, Cut::Cancelled}) {
         Recorder recorder;
@@ -185,7 +185,7 @@ TEST(RasterJob, PageCutShortIsCompletedWithWhiteAndEnded) {
 }
 
 TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {
-    const host::RgbImage page = host::testing::MakeTestPage(60, 40, 4);
+    const host::testing::RgbImage page = host::testing::MakeTestPage(60, 40, 4);
     {
         // The device fails after the first segments: nothing more is written.
         std::size_t calls = 0;

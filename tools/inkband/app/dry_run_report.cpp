@@ -74,7 +74,7 @@ std::string DescribePaperPage(std::size_t number, const PaperPageReport& report,
     return text;
 }
 
-std::string DescribeImagePage(std::size_t number, const std::string& path, const host::RgbImage& image, int dpi) {
+std::string DescribeImagePage(std::size_t number, const std::string& path, const host::PageInfo& image, int dpi) {
     return Format("page %zu: ", number) + path +
            Format(": %d x %d pixels, one printer pixel each: %.1f x %.1f mm at %d dpi\n", image.width, image.height,
                   Millimetres(image.width, dpi), Millimetres(image.height, dpi), dpi);

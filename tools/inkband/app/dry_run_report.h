@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/paper_print.h"
-#include "image/rgb_image.h"
+#include "inkband/readers/page_reader.h"
 
 namespace inkband::cli {
 
@@ -21,6 +21,6 @@ std::string DescribePaper(const PaperJob& plan, const std::string& name);
 std::string DescribePaperPage(std::size_t number, const PaperPageReport& report, const host::PageGeometry& geometry);
 
 // One image printed pixel for pixel at `dpi`.
-std::string DescribeImagePage(std::size_t number, const std::string& path, const host::RgbImage& image, int dpi);
+std::string DescribeImagePage(std::size_t number, const std::string& path, const host::PageInfo& image, int dpi);
 
 }  // namespace inkband::cli

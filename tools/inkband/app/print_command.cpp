@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dry_run_report.h"
 #include "app/page_selection.h"
@@ -11,10 +14,11 @@
 #include "app/progress.h"
 #include "app/reported_errors.h"
 #include "common/output_file.h"
+#include "inkband/host.h"
 #include "inkband/host_error.h"
 #include "modes/mode_presets.h"
+#include "modes/print_mode.h"
 #include "print/halftone.h"
-#include "print/image_job.h"
 #include "print/page_limits.h"
 
 namespace inkband::cli {
@@ -26,29 +30,52 @@ void PrintDryRunHeader(const PrintOptions& options) {
     if (options.verbosity != Verbosity::Quiet) std::printf("dry run: nothing is printed and no file is written\n");
 }
 
+// Reads every row of the page, a row at a time, each fed to `job` when there
+// is one (a dry run reads what printing would, and fails alike).
+void ReadImagePage(host::PageReader& page, host::PrintJob* job) {
+    const host::PageInfo& info = page.Info();
+    const bool grey = info.format == host::PixelFormat::Grey;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(info.width) * (grey ? 1 : 3));
+    if (job != nullptr) job->BeginPage(info.width, info.height);
+    for (int y = 0; y < info.height; ++y) {
+        Reporting([&] { page.ReadRows(1, row.data()); });
+        if (job != nullptr) grey ? job->FeedGreyRow(row) : job->FeedRgbRow(row);
+    }
+    if (job != nullptr) job->EndPage();
+}
+
 // PNG and PNM images, one image pixel to one printer pixel.
 void RunImagePrint(const PrintOptions& options, const host::PrintSettings& settings, const PageSelection& selection,
                    const std::vector<PrintInput>& inputs) {
-    std::vector<std::unique_ptr<host::ImageRows>> pages;
+    std::vector<std::unique_ptr<host::PageReader>> pages;
     std::vector<std::string> sources;
     for (const PrintInput& input : inputs) {
         for (const int index : selection.PagesOf(input.pageCount, input.path)) {
-            pages.push_back(Reporting([&] { return PageRows(input.openPage(index, host::PageOptions{})); }));
+            pages.push_back(Reporting([&] { return input.openPage(index, host::PageOptions{}); }));
             sources.push_back(input.path);
         }
     }
-    const host::ModeDescription mode = host::CheckJob(settings, pages);
+    // Every page is checked before anything is printed.
+    const host::ModeDescription mode = host::PrintableMode(settings.codes);
+    const int rowsPerBand = host::RowsPerBand(settings.resolution, settings.variant);
+    int lineWidth = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int width = pages[i]->Info().width;
+        host::CheckPageWidth(mode, rowsPerBand, width, "page " + std::to_string(i + 1));
+        lineWidth = std::max(lineWidth, width);
+    }
     const bool verbose = options.verbosity == Verbosity::Verbose;
     if (verbose) {
         std::fprintf(stderr, "mode: %s\nlayout %d: planes %s; %s; %d rows per band\n", host::DescribeCodes(settings.codes).c_str(),
                      mode.layout, host::OutputLetterList(mode).c_str(), host::DescribeInputPlanes(mode).c_str(),
-                     host::RowsPerBand(settings.resolution, settings.variant));
+                     rowsPerBand);
     }
     if (options.dryRun) {
         if (options.verbosity == Verbosity::Quiet) return;
         PrintDryRunHeader(options);
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fputs(DescribeImagePage(i + 1, sources[i], host::ReadAllRows(*pages[i]), PrinterDpi(settings)).c_str(), stdout);
+            ReadImagePage(*pages[i], nullptr);
+            std::fputs(DescribeImagePage(i + 1, sources[i], pages[i]->Info(), PrinterDpi(settings)).c_str(), stdout);
         }
         std::printf("%zu page%s would print in layout %d\n", pages.size(), pages.size() == 1 ? "" : "s", mode.layout);
         return;
@@ -57,21 +84,23 @@ void RunImagePrint(const PrintOptions& options, const host::PrintSettings& setti
     host::AtomicOutputFile output(options.output);
     std::size_t total = 0;
     JobProgress progress(stderr, ShowsProgress(options), pages.size());
-    host::RunPrintJob(
-        settings, pages,
+    host::PrintJob job(
+        settings, lineWidth,
         [&output, &total, &progress](const std::uint8_t* data, std::size_t length) {
             output.Write(data, length);
             total += length;
             progress.CountBytes(length);
         },
         &progress);
+    for (const std::unique_ptr<host::PageReader>& page : pages) ReadImagePage(*page, &job);
+    job.Finish();
     progress.Finish();
     output.Commit();
 
     if (verbose) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, sources[i].c_str(), pages[i]->width(),
-                         pages[i]->height());
+            std::fprintf(stderr, "page %zu: %s, %d x %d pixels\n", i + 1, sources[i].c_str(), pages[i]->Info().width,
+                         pages[i]->Info().height);
         }
     }
     if (options.verbosity != Verbosity::Quiet) {
@@ -136,7 +165,7 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
     CLI::App* command = app.add_subcommand(
         "print", "Print images (pixels one to one) or documents and photos onto paper into a command stream");
     command->add_option("images", options.images,
-                        "Files to print: PNG or PNM pixels one to one, one page each; with --paper, or for PDF, "
+                        "Files to print: PNG or PNM (P1 to P6) pixels one to one, one page each; with --paper, or for PDF, "
                         "JPEG and TIFF, every page placed on the paper")
         ->required();
     command->add_option("-o,--output", options.output, "The command stream to write (not with --dry-run)");
