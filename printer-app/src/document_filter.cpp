@@ -1,12 +1,13 @@
 #include "document_filter.h"
 
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "document_pages.h"
+#include "inkband/readers/format_sniffing.h"
 #include "job_admission.h"
 #include "job_options.h"
 #include "job_output.h"
@@ -19,7 +20,9 @@ namespace {
 bool DocumentFilter(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     const JobAdmission admission = JobAdmission::Admit(job, device);
     if (!admission.admitted()) return false;
-    const bool pdf = std::strcmp(papplJobGetFormat(job), "application/pdf") == 0;
+    // The file's own format decides, whatever the client declared: a document
+    // sent as application/octet-stream prints as what it is.
+    const bool pdf = host::SniffFileFormat(papplJobGetFilename(job)) == host::DocumentFormat::Pdf;
     pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, true);
     if (options == nullptr) return false;
     bool printed = false;
@@ -46,24 +49,33 @@ bool SpooledRaster(pappl_job_t* job, pappl_device_t* /*device*/, void* /*data*/)
     return false;
 }
 
-const char* TiffType(const unsigned char* header, std::size_t size, void* /*data*/) {
-    if (size >= 4 && (std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0)) {
-        return "image/tiff";
-    }
-    return nullptr;
+// PAPPL's own auto-typing of application/octet-stream knows PDF, PNG, JPEG
+// (not every JPEG marker), PWG and Apple raster; this is asked for what it
+// does not know. A format the printer lists comes back as its type; PNM,
+// which it does not list, and content of no known format stay
+// application/octet-stream, whose filter prints the one and ends the other
+// with document-format-error (PAPPL would refuse the request without a
+// type, and the client would learn less).
+const char* SniffedType(const unsigned char* header, std::size_t size, void* /*data*/) {
+    const std::optional<host::DocumentFormat> format = host::SniffFormat(header, size);
+    if (!format || *format == host::DocumentFormat::Pnm) return "application/octet-stream";
+    return host::MediaType(*format);
 }
 
 }  // namespace
 
 void AddDocumentFilters(pappl_system_t* system) {
-    for (const char* format : {"application/pdf", "image/png", "image/jpeg", "image/tiff"}) {
+    // application/octet-stream: a document whose client did not know its
+    // type, read by its content (PNM among them).
+    for (const char* format :
+         {"application/pdf", "image/png", "image/jpeg", "image/tiff", "application/octet-stream"}) {
         papplSystemAddMIMEFilter(system, format, kStreamFormat, DocumentFilter, nullptr);
     }
     // Formats PAPPL lists anyway: what the printer offers stays the same.
     for (const char* format : {"image/pwg-raster", "image/urf"}) {
         papplSystemAddMIMEFilter(system, format, kStreamFormat, SpooledRaster, nullptr);
     }
-    papplSystemSetMIMECallback(system, TiffType, nullptr);
+    papplSystemSetMIMECallback(system, SniffedType, nullptr);
 }
 
 bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* handed) {

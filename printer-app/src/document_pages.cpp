@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "inkband/read_error_codes.h"
 #include "inkband/readers/document.h"
 #include "layout/layout_error.h"
 #include "layout/page_geometry.h"
@@ -47,7 +48,8 @@ MemoryBudget::Reservation ReservePageMemory(const host::PageReader& reader, cons
         job.Fail(FailureKind::Memory,
                  DescribeRefusal(*outcome.refusal, "page " + std::to_string(number) + " (" + std::to_string(info.width) +
                                                        " x " + std::to_string(info.height) + " pixels)",
-                                 bytes, budget.limit(), patience));
+                                 bytes, budget.limit(), patience),
+                 host::job_reason::kDocumentUnprintableError);
     }
     return std::move(outcome.reservation);
 }
@@ -101,11 +103,11 @@ int PrintDocumentPages(const std::string& path, const PaperRequest& request, Ras
     } catch (const host::ReadError& error) {
         // The job's message is read by whoever printed: it names the
         // document, not the spool file's path.
-        job.Fail(FailureKind::Document, "the document: " + error.reason());
+        job.Fail(FailureKind::Document, "the document: " + error.reason(), host::JobReasonFor(error.kind()));
     } catch (const host::LayoutError& error) {
-        job.Fail(FailureKind::Document, error.what());
+        job.Fail(FailureKind::Document, error.what(), host::job_reason::kDocumentFormatError);
     } catch (const std::exception& error) {
-        job.Fail(FailureKind::Document, error.what());
+        job.Fail(FailureKind::Document, error.what(), host::job_reason::kDocumentFormatError);
     }
     return printed;
 }

@@ -32,7 +32,8 @@ struct PaperRequest {
 inline constexpr std::chrono::milliseconds kJobMemoryPatience = std::chrono::minutes(10);
 
 // Prints the pages of the range, each copy in turn. A reader or layout
-// failure is recorded in `job` (FailureKind::Document), which ends the open
+// failure is recorded in `job` (FailureKind::Document, with the reason
+// inkband/read_error_codes.h gives a reader's fault), which ends the open
 // page cleanly; `canceled` is asked between rows and, once true, the open
 // page is ended early and no more pages are printed. Each page draws the
 // memory its reader and resampler take from ServerMemoryBudget() before its

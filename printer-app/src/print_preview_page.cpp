@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <vector>
 
+#include "inkband/readers/format_sniffing.h"
 #include "job_ink.h"
 #include "job_mode.h"
 #include "job_options.h"
@@ -14,12 +14,6 @@
 
 namespace inkband::printer_app {
 namespace {
-
-bool IsPdf(const char* path) {
-    char start[5] = {};
-    std::ifstream(path, std::ios::binary).read(start, sizeof(start));
-    return std::memcmp(start, "%PDF-", sizeof(start)) == 0;
-}
 
 std::string DataUrl(const std::vector<std::uint8_t>& png) {
     std::string text(4 * ((png.size() + 2) / 3) + 1, '\0');
@@ -43,7 +37,7 @@ PrintPreview RunPrintPreview(pappl_client_t* client, pappl_printer_t* printer) {
     } else {
         try {
             result.settings = SettingsForJob(ChoicesOfPrinter(printer));
-            result.proof = ProofDocument(file, PaperOfPrinter(printer, IsPdf(file)), result.settings, papplGetTempDir());
+            result.proof = ProofDocument(file, PaperOfPrinter(printer, host::SniffFileFormat(file) == host::DocumentFormat::Pdf), result.settings, papplGetTempDir());
             if (result.proof.failure) result.status = result.proof.failure->message;
         } catch (const std::exception& error) {
             result.status = error.what();

@@ -6,9 +6,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "inkband/host_error.h"
+#include "inkband/read_error_codes.h"
 #include "job_admission.h"
 #include "job_mode.h"
 #include "job_output.h"
@@ -49,23 +51,29 @@ struct JobContext {
 
 JobContext* ContextOf(pappl_job_t* job) { return static_cast<JobContext*>(papplJobGetData(job)); }
 
-pappl_jreason_t ReasonFor(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::Document: return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
-        case FailureKind::Mode:
-        case FailureKind::Memory: return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
-        case FailureKind::Output: break;
-    }
+// The job-state-reasons keyword as PAPPL's bit. PAPPL has no bit for
+// document-access-error (a spool file the server cannot read is the system's
+// fault to whoever printed), nor for any other keyword.
+pappl_jreason_t ReasonBit(const char* keyword) {
+    using namespace host::job_reason;
+    const std::string_view reason = keyword;
+    if (reason == kDocumentFormatError) return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
+    if (reason == kDocumentUnprintableError) return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
+    if (reason == kDocumentPasswordError) return PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR;
     return PAPPL_JREASON_ABORTED_BY_SYSTEM;
 }
 
-void ReportFailure(pappl_job_t* job, FailureKind kind, const std::string& message) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+void ReportFailure(pappl_job_t* job, const JobFailure& failure) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", failure.message.c_str());
     // A cancelled job ends cancelled: the output its cancel stopped is no
     // fault of the system's.
-    if (kind == FailureKind::Output && papplJobIsCanceled(job)) return;
-    papplJobSetReasons(job, ReasonFor(kind), PAPPL_JREASON_NONE);
-    papplJobSetMessage(job, "%s", message.c_str());
+    if (failure.kind == FailureKind::Output && papplJobIsCanceled(job)) return;
+    papplJobSetReasons(job, ReasonBit(failure.reason), PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", failure.message.c_str());
+}
+
+void ReportOutputFailure(pappl_job_t* job, const std::string& message) {
+    ReportFailure(job, {FailureKind::Output, message, host::job_reason::kAbortedBySystem});
 }
 
 // PAPPL copies the client's page header into options->header only when it
@@ -132,7 +140,7 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
         std::string outputError;
         std::unique_ptr<JobOutput> output = JobOutput::Open(job, admission.device(), outputError);
         if (!output) {
-            ReportFailure(job, FailureKind::Output, outputError);
+            ReportOutputFailure(job, outputError);
             return false;
         }
         auto* context = new JobContext(std::move(admission), settings, std::move(output),
@@ -141,9 +149,9 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
         papplJobSetData(job, context);
         return true;
     } catch (const host::HostError& error) {
-        ReportFailure(job, FailureKind::Mode, error.what());
+        ReportFailure(job, {FailureKind::Mode, error.what(), host::job_reason::kDocumentUnprintableError});
     } catch (const std::exception& error) {
-        ReportFailure(job, FailureKind::Output, error.what());
+        ReportOutputFailure(job, error.what());
     }
     return false;
 }
@@ -157,7 +165,7 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     host::RasterPageVerdict verdict;
     const std::string refusal = PageRefusal(job, options->header, page, verdict);
     if (!refusal.empty()) {
-        context->raster.Fail(FailureKind::Document, refusal);
+        context->raster.Fail(FailureKind::Document, refusal, host::job_reason::kDocumentFormatError);
         return false;
     }
     const RasterPage& raster = verdict.format;
@@ -179,15 +187,19 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_devic
     // can take is kept otherwise, also after bad input or a cancel.
     const bool printsAgain =
         context->raster.halted() && !papplJobIsCanceled(job) && KeepDocumentForRestart(job);
-    const bool kept = context->raster.streamEnded() && !printsAgain ? context->output->Commit()
-                                                                    : (context->output->Discard(), false);
+    // A job that failed before its first page (a document of no known
+    // format, say) leaves no empty file behind.
+    const bool nothingPrinted = context->raster.failure() && context->raster.pagesPrinted() == 0;
+    const bool kept = context->raster.streamEnded() && !printsAgain && !nothingPrinted
+                          ? context->output->Commit()
+                          : (context->output->Discard(), false);
     if (const std::optional<JobFailure>& failure = context->raster.failure()) {
-        ReportFailure(job, failure->kind, failure->message);
+        ReportFailure(job, *failure);
         return false;
     }
     if (context->raster.halted()) return EndStoppedJob(job, true);
     if (!kept && !printsAgain) {
-        ReportFailure(job, FailureKind::Output, context->output->error());
+        ReportOutputFailure(job, context->output->error());
         return false;
     }
     return finished;

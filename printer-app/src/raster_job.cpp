@@ -33,12 +33,12 @@ host::Placement Stretched(int width, int height, int printerWidth, int printerHe
     return placement;
 }
 
-FailureKind KindOf(const host::HostError& error) {
+JobFailure FailureOf(const host::HostError& error) {
     switch (error.code()) {
         case host::kExitBadMode:
-        case host::kExitTooWide: return FailureKind::Mode;
-        case host::kExitBadImage: return FailureKind::Document;
-        default: return FailureKind::Output;
+        case host::kExitTooWide: return {FailureKind::Mode, error.what(), host::job_reason::kDocumentUnprintableError};
+        case host::kExitBadImage: return {FailureKind::Document, error.what(), host::job_reason::kDocumentFormatError};
+        default: return {FailureKind::Output, error.what(), host::job_reason::kAbortedBySystem};
     }
 }
 
@@ -58,13 +58,14 @@ bool RasterJob::Guarded(Work&& work) {
         work();
         return true;
     } catch (const DeviceWriteError& error) {
-        caught = JobFailure{FailureKind::Output, std::string("the device could not be written: ") + error.what()};
+        caught = JobFailure{FailureKind::Output, std::string("the device could not be written: ") + error.what(),
+                            host::job_reason::kAbortedBySystem};
     } catch (const host::HostError& error) {
-        caught = JobFailure{KindOf(error), error.what()};
+        caught = FailureOf(error);
     } catch (const host::LayoutError& error) {
-        caught = JobFailure{FailureKind::Document, error.what()};
+        caught = JobFailure{FailureKind::Document, error.what(), host::job_reason::kDocumentFormatError};
     } catch (const std::exception& error) {
-        caught = JobFailure{FailureKind::Output, error.what()};
+        caught = JobFailure{FailureKind::Output, error.what(), host::job_reason::kAbortedBySystem};
     }
     // The host job can only be destroyed after a failed call: its stream
     // stops where it is.
@@ -107,7 +108,7 @@ bool RasterJob::StartPage(const RasterPage& page) {
         Fail(FailureKind::Document, "page " + std::to_string(number) + " has a raster of " +
                                         std::to_string(page.width) + " x " + std::to_string(page.height) +
                                         " pixels at " + std::to_string(page.xDpi) + " x " +
-                                        std::to_string(page.yDpi) + " dpi");
+                                        std::to_string(page.yDpi) + " dpi", host::job_reason::kDocumentFormatError);
         return false;
     }
     page_ = page;
@@ -141,7 +142,7 @@ bool RasterJob::WriteLine(std::span<const std::uint8_t> line) {
     if (line.size() < expected) {
         Fail(FailureKind::Document, "line " + std::to_string(linesReceived_) + " of page " +
                                         std::to_string(pagesPrinted_ + 1) + " has " + std::to_string(line.size()) +
-                                        " bytes, not " + std::to_string(expected));
+                                        " bytes, not " + std::to_string(expected), host::job_reason::kDocumentFormatError);
         return false;
     }
     ++linesReceived_;
@@ -211,15 +212,15 @@ bool RasterJob::EndPage() {
     if (linesReceived_ < page_.height) {
         Fail(FailureKind::Document, "the raster of page " + std::to_string(pagesPrinted_ + 1) + " ended after " +
                                         std::to_string(linesReceived_) + " of its " + std::to_string(page_.height) +
-                                        " lines");
+                                        " lines", host::job_reason::kDocumentFormatError);
         return false;
     }
     return Guarded([&] { CompletePage(); });
 }
 
-void RasterJob::Fail(FailureKind kind, const std::string& message) {
+void RasterJob::Fail(FailureKind kind, const std::string& message, const char* reason) {
     if (failure_) return;
-    failure_ = JobFailure{kind, message};
+    failure_ = JobFailure{kind, message, reason};
     // The rest of the page is left white, so that the stream ends it.
     if (pageOpen_ && job_) Guarded([&] { CompletePage(); });
 }

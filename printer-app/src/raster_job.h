@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "inkband/host.h"
+#include "inkband/read_error_codes.h"
 #include "print/raster_page_check.h"
 
 namespace inkband::host {
@@ -48,6 +49,9 @@ enum class FailureKind {
 struct JobFailure {
     FailureKind kind = FailureKind::Document;
     std::string message;
+    // The job-state-reasons keyword the job ends with (host::job_reason);
+    // a reader's fault brings the one the host's table gives its kind.
+    const char* reason = host::job_reason::kDocumentFormatError;
 };
 
 // Thrown by a ByteSink that could not write to the device.
@@ -101,7 +105,7 @@ public:
     void SetPageEndedHook(std::function<void(const EndedPage&)> hook) { pageEnded_ = std::move(hook); }
 
     // Records a failure found outside (a reader's error); the first one stays.
-    void Fail(FailureKind kind, const std::string& message);
+    void Fail(FailureKind kind, const std::string& message, const char* reason);
 
     const std::optional<JobFailure>& failure() const { return failure_; }
     // Finish() ended the stream where a reader can take it: every page it

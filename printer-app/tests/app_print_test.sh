@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The printer app end to end: a printer on a file:// device prints a PNG, a
 # JPEG, a PDF and a PWG raster sent by the app's own `submit` and by
-# ipptool's print-job-and-wait test; every stream is valid, and a PWG raster
+# ipptool's print-job-and-wait test, and a PNM and a PDF sent as
+# application/octet-stream; every stream is valid, and a PWG raster
 # prints byte for byte as `inkband print` prints the same pixels, in four
 # modes chosen by inkband-mode or by the standard attributes.
 #   app_print_test.sh APP INKBAND WRITE_RASTER WRITE_JPEG SAMPLE.png PORT
@@ -38,6 +39,18 @@ for file in photo.png doc.pdf; do
     --dither ordered -q
   if [ "$state" = completed ] && cmp -s "$out/paper-$file.prn" "$work/paper-$file.prn"; then pass; else
     fail "$file on A4: $state, streams differ"; job_report p1 "$id"; fi
+done
+
+# A document whose client sends it as application/octet-stream prints as
+# what it is: PAPPL types a PDF itself, the app's sniffer a PNM (a format the
+# printer does not list); each on A4 as `inkband print` places it.
+for file in page.pnm doc.pdf; do
+  id=$(submit p1 "$work/$file" "octet-$file" -o document-format=application/octet-stream -o inkband-mode=normal)
+  state=$(wait_job p1 "$id")
+  "$inkband" print "$work/$file" -o "$work/octet-$file.prn" --paper a4 --margins 3mm --resolution 600 --mode normal \
+    --dither ordered -q
+  if [ "$state" = completed ] && cmp -s "$out/octet-$file.prn" "$work/octet-$file.prn"; then pass; else
+    fail "$file sent as application/octet-stream: $state, streams differ"; job_report p1 "$id"; fi
 done
 
 # Byte for byte as `inkband print`, in four modes: raster colour space,

@@ -168,7 +168,7 @@ TEST(RasterJob, PageCutShortIsCompletedWithWhiteAndEnded) {
         if (cut == Cut::RasterEnds) {
             EXPECT_FALSE(job.EndPage());
         } else if (cut == Cut::ReaderFails) {
-            job.Fail(FailureKind::Document, "the reader failed");
+            job.Fail(FailureKind::Document, "the reader failed", host::job_reason::kDocumentFormatError);
             EXPECT_FALSE(job.WriteLine(Line(page, 20, RasterColour::Rgb)));
         } else {
             job.EndPageEarly();
@@ -223,7 +223,7 @@ TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {
         RasterJob job(settings, recorder.Sink());
         ASSERT_TRUE(job.StartPage({60, 40, 600, 600, RasterColour::Rgb}));
         EXPECT_FALSE(job.WriteLine(Bytes(10, 0)));
-        job.Fail(FailureKind::Output, "a second failure is not recorded");
+        job.Fail(FailureKind::Output, "a second failure is not recorded", host::job_reason::kAbortedBySystem);
         EXPECT_FALSE(job.Finish());
         EXPECT_EQ(job.failure()->kind, FailureKind::Document);
         EXPECT_EQ(recorder.stream, Reference(settings, 600, {WhiteFrom(page, 0)}));

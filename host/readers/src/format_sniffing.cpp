@@ -1,9 +1,11 @@
 #include "inkband/readers/format_sniffing.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <string_view>
 
+#include "inkband/readers/read_error.h"
 #include "input_file.h"
 
 namespace inkband::host {
@@ -38,8 +40,12 @@ std::optional<DocumentFormat> SniffFormat(const std::uint8_t* head, std::size_t 
 }
 
 std::optional<DocumentFormat> SniffFileFormat(const std::string& path) {
-    const std::vector<std::uint8_t> head = ReadFileHead(path, kSniffBytes);
-    return SniffFormat(head.data(), head.size());
+    try {
+        const std::vector<std::uint8_t> head = ReadFileHead(path, kSniffBytes);
+        return SniffFormat(head.data(), head.size());
+    } catch (const ReadError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace inkband::host

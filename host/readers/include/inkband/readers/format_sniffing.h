@@ -20,8 +20,8 @@ inline constexpr std::size_t kSniffBytes = 1024;
 std::optional<DocumentFormat> SniffFormat(const std::uint8_t* head, std::size_t size);
 
 // The format of the file at `path` by its first kSniffBytes bytes; none for
-// an empty file or one of no known format. Throws ReadError CannotOpen when
-// the file cannot be opened or read.
+// a file that cannot be read, an empty one and one of no known format (which
+// OpenDocument tells apart, with their ReadError kinds).
 std::optional<DocumentFormat> SniffFileFormat(const std::string& path);
 
 }  // namespace inkband::host
