@@ -10,7 +10,7 @@
 
 #include "banded_page_reader.h"
 #include "exif_orientation.h"
-#include "format_sniffing.h"
+#include "inkband/readers/format_sniffing.h"
 #include "fuzz_input.h"
 #include "inkband/readers/size_limits.h"
 #include "orientation.h"

@@ -42,7 +42,7 @@
 
 namespace {
 
-using inkband::host::RgbImage;
+using inkband::host::testing::RgbImage;
 
 struct PageSpec {
     cups_page_header2_t header{};

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "image/png_file.h"
+#include "inkband/png_writer.h"
 #include "write_pdf.h"
 
 namespace inkband::host::bench {

@@ -12,7 +12,7 @@
 #include "inkband/ink_coverage.h"
 #include "inspect/ink_coverage.h"
 #include "modes/mode_presets.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "print/ink_model.h"
 #include "test_images.h"
 
@@ -102,7 +102,7 @@ TEST(InkCoverage, EveryPresetMatchesACountOfTheDecodedPlanes) {
         settings.codes = preset.codes;
         const ModeDescription mode = DescribeMode(settings.codes);
         std::vector<std::uint8_t> stream;
-        RunPrintJob(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
+        PrintImages(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
             stream.insert(stream.end(), data, data + length);
         });
         const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);
@@ -172,7 +172,7 @@ std::vector<std::uint8_t> PrintPages(const std::string& preset, const std::vecto
     PrintSettings settings;
     settings.codes = PresetCodes(preset);
     std::vector<std::uint8_t> stream;
-    RunPrintJob(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
+    PrintImages(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
         stream.insert(stream.end(), data, data + length);
     });
     return stream;

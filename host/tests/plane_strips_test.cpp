@@ -9,7 +9,7 @@
 #include "decode/stream_decoder.h"
 #include "inspect/plane_reconstruction.h"
 #include "modes/mode_presets.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {
@@ -23,7 +23,7 @@ TEST(PlaneStrips, StripsMakeUpTheWholePage) {
         settings.resolution = 300;
         const ModeDescription mode = DescribeMode(settings.codes);
         std::vector<std::uint8_t> stream;
-        RunPrintJob(settings, {MakeTestPage(61, 53, 4)}, [&stream](const std::uint8_t* data, std::size_t length) {
+        PrintImages(settings, {MakeTestPage(61, 53, 4)}, [&stream](const std::uint8_t* data, std::size_t length) {
             stream.insert(stream.end(), data, data + length);
         });
         const decode::StreamDecodeResult decoded = decode::DecodeStream(stream);

@@ -10,7 +10,7 @@
 
 #include "decode/stream_decoder.h"
 #include "inkband/host.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {
@@ -74,7 +74,7 @@ TEST(StreamingJob, GreyRowsPrintAsTheirRgbEqual) {
         job.Finish();
 
         Stream fromRgb;
-        RunPrintJob(settings, {first.rgb, second.rgb}, AppendTo(fromRgb));
+        PrintImages(settings, {first.rgb, second.rgb}, AppendTo(fromRgb));
         ASSERT_FALSE(fromGrey.empty());
         EXPECT_EQ(fromGrey, fromRgb);
         EXPECT_TRUE(decode::DecodeStream(fromGrey).ok());
@@ -321,7 +321,7 @@ TEST(StreamingJobErrors, RefusedMisuseLeavesTheJobAsItWas) {
     const PrintSettings settings = SettingsOf("fine");
     const RgbImage page = MakeTestPage(20, 6, 4);
     Stream expected;
-    RunPrintJob(settings, {page}, AppendTo(expected));
+    PrintImages(settings, {page}, AppendTo(expected));
 
     Stream stream;
     PrintJob job(settings, 20, AppendTo(stream));

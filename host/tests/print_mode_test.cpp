@@ -6,7 +6,7 @@
 #include "inkband/host_error.h"
 #include "modes/mode_listing.h"
 #include "modes/mode_presets.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "print/page_limits.h"
 #include "test_images.h"
 
@@ -54,7 +54,7 @@ TEST(ModeDescription, LevelsPerInputPlane) {
     }
 }
 
-// The widest page CheckJob lets through prints even as noise, the worst case
+// The widest page the width check lets through prints even as noise, the worst case
 // for the run-length coder; one pixel more is refused before the job starts.
 TEST(PageLimits, TheWidestAllowedPageOfNoisePrints) {
     for (const char* preset : {"fine", "fine-h", "levels-10", "normal-kk"}) {
@@ -64,9 +64,9 @@ TEST(PageLimits, TheWidestAllowedPageOfNoisePrints) {
         const ModeDescription mode = DescribeMode(settings.codes);
         const int width = MaxPageWidth(mode, RowsPerBand(settings.resolution, false));
         ASSERT_GT(width, 1000);
-        EXPECT_NO_THROW(RunPrintJob(settings, {MakeNoise(width, 16, 3)}, [](const std::uint8_t*, std::size_t) {}));
+        EXPECT_NO_THROW(PrintImages(settings, {MakeNoise(width, 16, 3)}, [](const std::uint8_t*, std::size_t) {}));
         try {
-            CheckJob(settings, {RgbImage(width + 1, 1)});
+            CheckPageWidth(mode, RowsPerBand(settings.resolution, false), width + 1, "page 1");
             ADD_FAILURE() << "a page one pixel wider was accepted";
         } catch (const HostError& error) {
             EXPECT_EQ(error.code(), kExitTooWide);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "image/rgb_image.h"
+#include "rgb_image.h"
 #include "inkband/host.h"
 #include "inkband/raster_job.h"
 #include "test_images.h"

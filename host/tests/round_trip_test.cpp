@@ -11,7 +11,7 @@
 #include "decode/stream_decoder.h"
 #include "inspect/plane_reconstruction.h"
 #include "modes/mode_presets.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {
@@ -79,7 +79,7 @@ TEST_P(RoundTrip, DecodedLevelsEqualTheLevelsSent) {
 
     std::vector<std::uint8_t> stream;
     LevelRecorder recorder(mode.inputs.size());
-    RunPrintJob(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
+    PrintImages(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
         stream.insert(stream.end(), data, data + length);
     }, &recorder);
 
@@ -125,7 +125,7 @@ TEST(RoundTripCoverage, TestPageReachesEveryLevelOfEveryPlane) {
         settings.codes = preset.codes;
         const ModeDescription mode = DescribeMode(settings.codes);
         LevelRecorder recorder(mode.inputs.size());
-        RunPrintJob(settings, {MakeTestPage(61, 53, 1)}, [](const std::uint8_t*, std::size_t) {}, &recorder);
+        PrintImages(settings, {MakeTestPage(61, 53, 1)}, [](const std::uint8_t*, std::size_t) {}, &recorder);
         for (std::size_t plane = 0; plane < mode.inputs.size(); ++plane) {
             std::vector<bool> seen(256, false);
             for (const std::uint8_t level : recorder.pages[0][plane].values) seen[level] = true;

@@ -10,7 +10,7 @@
 #include "decode/stream_decoder.h"
 #include "inspect/stream_modes.h"
 #include "modes/mode_presets.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {
@@ -22,7 +22,7 @@ decode::StreamDecodeResult PrintAndDecode(const std::string& preset, const std::
     settings.codes = PresetCodes(preset);
     settings.resolution = resolution;
     std::vector<std::uint8_t> stream;
-    RunPrintJob(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
+    PrintImages(settings, pages, [&stream](const std::uint8_t* data, std::size_t length) {
         stream.insert(stream.end(), data, data + length);
     });
     return decode::DecodeStream(stream);

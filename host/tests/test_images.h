@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "image/rgb_image.h"
+#include "rgb_image.h"
 #include "scratch_directory.h"
 
 namespace inkband::host::testing {

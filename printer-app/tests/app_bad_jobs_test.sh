@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Bad jobs end cleanly and the server keeps printing: a corrupt PNG, a PWG
-# raster that ends in the middle of its page, a "PDF" that is not one and a
-# job cancelled mid-page each end aborted or cancelled with a reason, leave
+# raster that ends in the middle of its page, a "PDF" that is not one, text
+# sent as application/octet-stream and a job cancelled mid-page each end aborted or cancelled with a reason, leave
 # no page unterminated in the stream, and the next job prints correctly.
 #   app_bad_jobs_test.sh APP INKBAND WRITE_RASTER SAMPLE.png PORT
 source "$(dirname "$0")/app_test_lib.sh"
@@ -47,6 +47,16 @@ id=$(submit p1 "$work/fake.pdf" fake-pdf -o document-format=application/pdf)
 expect_end "$id" aborted document-format-error "text sent as a PDF"
 if [ ! -s "$out/fake-pdf.prn" ]; then pass; else fail "the text sent as a PDF wrote a stream"; fi
 good_job_prints fake-pdf
+
+# Text sent as application/octet-stream: none of the formats the app reads.
+printf 'Dear printer, this is plain text.\n' >"$work/note.txt"
+id=$(submit p1 "$work/note.txt" octet-text -o document-format=application/octet-stream)
+expect_end "$id" aborted document-format-error "text sent as application/octet-stream"
+if [ ! -e "$out/octet-text.prn" ] && ! compgen -G "$out/.octet-text.prn-*" >/dev/null; then pass; else
+  fail "the text sent as application/octet-stream left a file"; ls -la "$out"; fi
+if job_report p1 "$id" | grep -q "unsupported format"; then pass; else
+  fail "no message on the text sent as application/octet-stream"; job_report p1 "$id"; fi
+good_job_prints octet-text
 
 # A long PDF at 600 dpi, cancelled once its stream has begun: the page being
 # printed is ended, the job is cancelled.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The printer app end to end: a printer on a file:// device prints a PNG, a
 # JPEG, a PDF and a PWG raster sent by the app's own `submit` and by
-# ipptool's print-job-and-wait test; every stream is valid, and a PWG raster
+# ipptool's print-job-and-wait test, and a PNM and a PDF sent as
+# application/octet-stream; every stream is valid, and a PWG raster
 # prints byte for byte as `inkband print` prints the same pixels, in four
 # modes chosen by inkband-mode or by the standard attributes.
 #   app_print_test.sh APP INKBAND WRITE_RASTER WRITE_JPEG SAMPLE.png PORT
@@ -30,14 +31,20 @@ for kind in png:photo.png:1 jpeg:photo.jpg:1 pdf:doc.pdf:2 pwg:page.pwg:1; do
 done
 
 # Photos and documents are placed on the paper as `inkband print --paper`
-# places them: A4 with the printer's 3 mm margins.
-for file in photo.png doc.pdf; do
-  id=$(submit p1 "$work/$file" "paper-$file" -o inkband-mode=normal)
+# places them: A4 with the printer's 3 mm margins. A document whose client
+# sends it as application/octet-stream prints as what it is: PAPPL types a
+# PDF itself, the app's sniffer a PNM (a format the printer does not list).
+for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-stream doc.pdf:application/octet-stream; do
+  IFS=: read -r file format <<<"$case"
+  name="paper-${format##*/}-$file"
+  options=(-o inkband-mode=normal)
+  [ "$format" = declared ] || options+=(-o "document-format=$format")
+  id=$(submit p1 "$work/$file" "$name" "${options[@]}")
   state=$(wait_job p1 "$id")
-  "$inkband" print "$work/$file" -o "$work/paper-$file.prn" --paper a4 --margins 3mm --resolution 600 --mode normal \
+  "$inkband" print "$work/$file" -o "$work/$name.prn" --paper a4 --margins 3mm --resolution 600 --mode normal \
     --dither ordered -q
-  if [ "$state" = completed ] && cmp -s "$out/paper-$file.prn" "$work/paper-$file.prn"; then pass; else
-    fail "$file on A4: $state, streams differ"; job_report p1 "$id"; fi
+  if [ "$state" = completed ] && cmp -s "$out/$name.prn" "$work/$name.prn"; then pass; else
+    fail "$file on A4 ($format): $state, streams differ"; job_report p1 "$id"; fi
 done
 
 # Byte for byte as `inkband print`, in four modes: raster colour space,

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "image/png_file.h"
+#include "rgb_image.h"
 #include "inkband/host_error.h"
 #include "modes/mode_presets.h"
 #include "previews/job_ink.h"
@@ -21,7 +21,7 @@
 #include "previews/preview_queue.h"
 #include "previews/preview_store.h"
 #include "previews/preview_worker.h"
-#include "print/image_job.h"
+#include "print_images.h"
 #include "scratch_directory.h"
 #include "test_images.h"
 
@@ -210,9 +210,9 @@ TEST(PageStreamCapture, GivesUpAPagePastItsLimitAndStartsTheNextAfresh) {
     EXPECT_EQ(capture.TakePage(), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
-std::vector<std::uint8_t> Stream(const host::PrintSettings& settings, const std::vector<host::RgbImage>& pages) {
+std::vector<std::uint8_t> Stream(const host::PrintSettings& settings, const std::vector<host::testing::RgbImage>& pages) {
     std::vector<std::uint8_t> stream;
-    host::RunPrintJob(settings, pages, [&](const std::uint8_t* data, std::size_t length) {
+    host::testing::PrintImages(settings, pages, [&](const std::uint8_t* data, std::size_t length) {
         stream.insert(stream.end(), data, data + length);
     });
     return stream;
@@ -222,7 +222,7 @@ TEST(PagePreview, RendersOneWholePageAndRefusesAnythingElse) {
     host::PrintSettings settings;
     settings.codes = host::PresetCodes("normal");
     settings.resolution = 300;
-    const host::RgbImage image = host::testing::MakeTestPage(230, 120, 1);
+    const host::testing::RgbImage image = host::testing::MakeTestPage(230, 120, 1);
     SentPage page;
     page.page = 1;
     page.width = image.width;
@@ -234,7 +234,7 @@ TEST(PagePreview, RendersOneWholePageAndRefusesAnythingElse) {
     const PageInk ink = RenderPagePreview(page, scratch.File("page.png"), 100);
     EXPECT_EQ(ink.previewWidth, 77);  // a factor of 3
     EXPECT_EQ(ink.previewHeight, 40);
-    const host::RgbImage png = host::ReadPng(scratch.File("page.png"));
+    const host::testing::RgbImage png = host::testing::ReadPngImage(scratch.File("page.png"));
     EXPECT_EQ(png.width, 77);
     EXPECT_EQ(png.height, 40);
     EXPECT_EQ(ink.coverage.width, 230);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "inkband/host_error.h"
 
@@ -16,10 +17,22 @@ enum class FailureKind {
     Memory,    // a page needs more memory than the job may have, or than came free in time
 };
 
+// The IPP job-state reason keyword a failure of this kind ends a job with,
+// unless it knows better (a reader's fault: inkband/read_error_codes.h):
+// "document-format-error", "document-unprintable-error" or
+// "aborted-by-system".
+const char* JobStateReason(FailureKind kind);
+
 struct JobFailure {
+    JobFailure() = default;
+    JobFailure(FailureKind failureKind, std::string text, ExitCode code = kExitFailure, const char* keyword = nullptr)
+        : kind(failureKind), message(std::move(text)), exitCode(code),
+          reason(keyword != nullptr ? keyword : JobStateReason(failureKind)) {}
+
     FailureKind kind = FailureKind::Document;
     std::string message;
     ExitCode exitCode = kExitFailure;  // the tool's exit code for it (inkband/host_error.h)
+    const char* reason = "aborted-by-system";  // the IPP job-state reason keyword
 };
 
 // Thrown by a ByteSink whose output (a file, a device) could not be written:
@@ -28,9 +41,5 @@ class OutputWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The IPP job-state reason keyword of a failure: "document-format-error",
-// "document-unprintable-error" or "aborted-by-system".
-const char* JobStateReason(FailureKind kind);
 
 }  // namespace inkband::host

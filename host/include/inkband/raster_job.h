@@ -125,8 +125,10 @@ public:
     // a stop. Must not throw.
     void SetPageEndedHook(std::function<void(const EndedPage&)> hook);
 
-    // Records a failure found outside (a reader's error); the first one stays.
-    void Fail(FailureKind kind, const std::string& message, ExitCode exitCode = kExitFailure);
+    // Records a failure found outside (a reader's error); the first one
+    // stays. `reason`: its job-state reason keyword, when not the kind's.
+    void Fail(FailureKind kind, const std::string& message, ExitCode exitCode = kExitFailure,
+              const char* reason = nullptr);
 
     const std::optional<JobFailure>& failure() const;
     // Finish() ended the stream where a reader can take it: every page it

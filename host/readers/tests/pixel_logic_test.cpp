@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "exif_orientation.h"
-#include "format_sniffing.h"
 #include "inkband/readers/cmyk_to_rgb.h"
+#include "inkband/readers/format_sniffing.h"
 #include "inkband/readers/size_limits.h"
 #include "orientation.h"
 #include "pixel_conversion.h"
@@ -60,7 +60,12 @@ TEST(FormatSniffing, SignaturesNotNames) {
         {std::string("MM\0*", 4), DocumentFormat::Tiff},
         {std::string("II+\0", 4), DocumentFormat::Tiff},
         {"\x89PNG\r\n", std::nullopt},  // cut signature
-        {"P6\n1 1\n255\n", std::nullopt},
+        {"P6\n1 1\n255\n", DocumentFormat::Pnm},
+        {"P1\n", DocumentFormat::Pnm},
+        {"P6 1 1 255\n%PDF-", DocumentFormat::Pnm},  // samples that spell a PDF header
+        {"P7\nWIDTH 1\n", std::nullopt},                // PAM, which the readers do not decode
+        {"P", std::nullopt},
+        {"Plain text", std::nullopt},
         {"GIF89a", std::nullopt},
         {std::string("RIFF\x10\0\0\0WEBP", 12), std::nullopt},
     };

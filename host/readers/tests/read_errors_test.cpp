@@ -111,6 +111,18 @@ TEST(ReadErrors, EachFailureHasItsKind) {
         {"huge.jpg", JpegHeaderOnly(65000, 65000), ReadError::Kind::TooLarge},
         {"huge.tif", TiffHeaderOnly(100000, 100000), ReadError::Kind::TooLarge},
         {"huge.pdf", MakePdf({{100000, 100000, "", 0}}), ReadError::Kind::TooLarge},  // at 300 dpi
+        // PNM: the readers' own parser, so each of its refusals.
+        {"cut.ppm", std::string("P6\n4 4\n255\n") + std::string(24, '\x7f'), ReadError::Kind::Truncated, true},
+        {"header.ppm", "P6\n4 ", ReadError::Kind::Truncated},
+        {"zero.pgm", "P2 0 3 255\n", ReadError::Kind::Empty},
+        {"wide.pgm", std::string("P5 200000 1 255\n") + std::string(200000, '\0'), ReadError::Kind::TooLarge},
+        {"huge.pgm", "P5 100000 100000 255\n", ReadError::Kind::TooLarge},
+        {"vast.pgm", "P5 100000000 1 255\n", ReadError::Kind::TooLarge},
+        {"maxval.pgm", "P2 1 1 0\n0\n", ReadError::Kind::Corrupt},
+        {"sample.pgm", "P2 2 1 7\n1 9\n", ReadError::Kind::Corrupt},
+        {"bit.pbm", "P1 2 1\n02\n", ReadError::Kind::Corrupt},
+        {"letters.ppm", "P3 1 1 255\nred green blue\n", ReadError::Kind::Corrupt},
+        {"glued.ppm", "P6 1 1 255\x01\x02\x03", ReadError::Kind::Corrupt},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

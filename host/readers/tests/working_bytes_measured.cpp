@@ -99,6 +99,19 @@ TEST(WorkingBytes, AtLeastWhatEachReaderAllocatesAndCloseWhereOneBufferDominates
          false},
         {"TIFF in strips", tiff({.width = 1500, .height = 1000}), false},
         {"TIFF in tiles (the RGBA path)", tiff({.width = 1500, .height = 1000, .tileSize = 256}), false},
+        {"raw 16-bit PNM",
+         [](const std::string& path) {
+             const std::vector<std::uint8_t> samples = Gradient(1500, 1000, 6);
+             WriteFile(path, "P6 1500 1000 65535\n" + std::string(samples.begin(), samples.end()));
+         },
+         false},
+        {"plain PNM (every sample parsed)",
+         [](const std::string& path) {
+             std::string file = "P2 3000 40 1000\n";
+             for (int i = 0; i < 3000 * 40; ++i) file += std::to_string(i % 1001) + (i % 3000 == 2999 ? "\n" : " ");
+             WriteFile(path, file);
+         },
+         false},
         {"PDF page at 300 dpi",
          [](const std::string& path) {
              WriteFile(path, MakePdf({{595, 842, "0 0.6 1 rg 72 72 300 500 re f 1 0 0 rg 300 500 100 100 re f", 0}}));

@@ -31,7 +31,7 @@ bool IsImage(DocumentFormat format) { return format != DocumentFormat::Pdf; }
 // PNG and PNM images may print one image pixel to one printer pixel; other
 // formats always go onto paper.
 bool PrintsPixelForPixel(DocumentFormat format) {
-    return format == DocumentFormat::Png;
+    return format == DocumentFormat::Png || format == DocumentFormat::Pnm;
 }
 
 int LayoutDpi(const PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
@@ -200,7 +200,7 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
         // Named as the plan names the file, which need not be its path.
         const std::string message = plan.inputs[plan.pages[number - 1].input].path + ": " + error.reason();
         if (job == nullptr) throw HostError(ExitCodeFor(error.kind()), message);
-        job->Fail(FailureKind::Document, message, ExitCodeFor(error.kind()));
+        job->Fail(FailureKind::Document, message, ExitCodeFor(error.kind()), JobReasonFor(error.kind()));
     } catch (const LayoutError& error) {
         if (job == nullptr) throw HostError(kExitUsage, error.what());
         job->Fail(FailureKind::Document, error.what(), kExitUsage);

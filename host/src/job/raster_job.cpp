@@ -302,8 +302,21 @@ const std::optional<PrintSettings>& RasterJob::settings() const { return impl_->
 
 bool RasterJob::StartPage(const RasterPage& page) {
     Impl& s = *impl_;
-    if (s.failure || s.finished || s.Halted()) return false;
+    if (s.failure || s.finished) return false;
+    if (s.Halted()) {
+        EndPageEarly();
+        return false;
+    }
+    if (s.pageOpen && !EndPage()) return false;
     ++s.pagesGiven;
+    if (page.width < 1 || page.height < 1 || page.xDpi < 1 || page.yDpi < 1) {
+        Fail(FailureKind::Document,
+             "page " + std::to_string(s.pagesGiven) + " has a raster of " + std::to_string(page.width) + " x " +
+                 std::to_string(page.height) + " pixels at " + std::to_string(page.xDpi) + " x " +
+                 std::to_string(page.yDpi) + " dpi",
+             kExitBadImage);
+        return false;
+    }
     s.page = page;
     s.channels = ChannelsOf(page.colour);
     s.linesReceived = 0;
@@ -323,7 +336,12 @@ bool RasterJob::StartPage(const RasterPage& page) {
 
 bool RasterJob::StartPrinterPage(int width, int height, bool grey) {
     Impl& s = *impl_;
-    if (s.failure || s.finished || s.Halted()) return false;
+    if (s.failure || s.finished) return false;
+    if (s.Halted()) {
+        EndPageEarly();
+        return false;
+    }
+    if (s.pageOpen && !EndPage()) return false;
     ++s.pagesGiven;
     if (!s.settings) s.settings = s.RasterSettings(grey);
     const int dpi = s.settings->resolution > 0 ? s.settings->resolution : 600;
@@ -381,10 +399,10 @@ bool RasterJob::EndPage() {
     return s.Guarded([&] { s.CompletePage(); });
 }
 
-void RasterJob::Fail(FailureKind kind, const std::string& message, ExitCode exitCode) {
+void RasterJob::Fail(FailureKind kind, const std::string& message, ExitCode exitCode, const char* reason) {
     Impl& s = *impl_;
     if (s.failure) return;
-    s.failure = JobFailure{kind, message, exitCode};
+    s.failure = JobFailure{kind, message, exitCode, reason};
     if (s.pageOpen && s.pageSkipped) s.pageOpen = false;
     // The rest of the page is left white, so that the stream ends it.
     if (s.pageOpen && s.job) s.Guarded([&] { s.CompletePage(); });

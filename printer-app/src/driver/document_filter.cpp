@@ -1,6 +1,5 @@
 #include "driver/document_filter.h"
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +11,10 @@
 #include "driver/job_output.h"
 #include "driver/page_memory.h"
 #include "driver/raster_callbacks.h"
+#include "inkband/readers/format_sniffing.h"
 #include "inkband/document_job.h"
 #include "inkband/raster_job.h"
+#include "inkband/read_error_codes.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -27,8 +28,10 @@ bool PrintDocument(pappl_job_t* job, const pappl_pr_options_t& options, pappl_de
         // document, not the spool file's path.
         plan = host::PlanDocumentJob(TicketOfJob(job, options), {papplJobGetFilename(job)}, {"the document"});
     } catch (const host::HostError& error) {
-        ReportFailure(job, error.code() == host::kExitBadMode ? host::FailureKind::Mode : host::FailureKind::Document,
-                      error.what());
+        const host::FailureKind kind =
+            error.code() == host::kExitBadMode ? host::FailureKind::Mode : host::FailureKind::Document;
+        ReportFailure(job, host::JobFailure{kind, error.what(), error.code(),
+                                            host::JobReasonForExitCode(error.code(), host::JobStateReason(kind))});
         return false;
     }
     if (!StartRasterJob(job, plan->ticket, plan->rasterSetup(), device)) return false;
@@ -63,24 +66,33 @@ bool SpooledRaster(pappl_job_t* job, pappl_device_t* /*device*/, void* /*data*/)
     return false;
 }
 
-const char* TiffType(const unsigned char* header, std::size_t size, void* /*data*/) {
-    if (size >= 4 && (std::memcmp(header, "II*\0", 4) == 0 || std::memcmp(header, "MM\0*", 4) == 0)) {
-        return "image/tiff";
-    }
-    return nullptr;
+// PAPPL's own auto-typing of application/octet-stream knows PDF, PNG, JPEG
+// (not every JPEG marker), PWG and Apple raster; this is asked for what it
+// does not know. A format the printer lists comes back as its type; PNM,
+// which it does not list, and content of no known format stay
+// application/octet-stream, whose filter prints the one and ends the other
+// with document-format-error (PAPPL would refuse the request without a
+// type, and the client would learn less).
+const char* SniffedType(const unsigned char* header, std::size_t size, void* /*data*/) {
+    const std::optional<host::DocumentFormat> format = host::SniffFormat(header, size);
+    if (!format || *format == host::DocumentFormat::Pnm) return "application/octet-stream";
+    return host::MediaType(*format);
 }
 
 }  // namespace
 
 void AddDocumentFilters(pappl_system_t* system) {
-    for (const char* format : {"application/pdf", "image/png", "image/jpeg", "image/tiff"}) {
+    // application/octet-stream: a document whose client did not know its
+    // type, read by its content (PNM among them).
+    for (const char* format :
+         {"application/pdf", "image/png", "image/jpeg", "image/tiff", "application/octet-stream"}) {
         papplSystemAddMIMEFilter(system, format, kStreamFormat, DocumentFilter, nullptr);
     }
     // Formats PAPPL lists anyway: what the printer offers stays the same.
     for (const char* format : {"image/pwg-raster", "image/urf"}) {
         papplSystemAddMIMEFilter(system, format, kStreamFormat, SpooledRaster, nullptr);
     }
-    papplSystemSetMIMECallback(system, TiffType, nullptr);
+    papplSystemSetMIMECallback(system, SniffedType, nullptr);
 }
 
 bool PrintStreamFile(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* handed) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "driver/job_admission.h"
@@ -14,6 +15,7 @@
 #include "driver/job_recovery.h"
 #include "driver/printer_driver.h"
 #include "inkband/host_error.h"
+#include "inkband/read_error_codes.h"
 #include "modes/print_mode.h"
 #include "previews/preview_service.h"
 #include "print/raster_page_check.h"
@@ -65,11 +67,15 @@ void LogMode(pappl_job_t* job, const host::PrintSettings& settings) {
                 settings.dither == host::DitherKind::Diffusion ? "error diffusion" : "ordered");
 }
 
-// The host library's job-state reason keyword as PAPPL's flag.
-pappl_jreason_t ReasonFor(host::FailureKind kind) {
-    const std::string keyword = host::JobStateReason(kind);
-    if (keyword == "document-format-error") return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
-    if (keyword == "document-unprintable-error") return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
+// The job-state-reasons keyword as PAPPL's bit. PAPPL has no bit for
+// document-access-error (a spool file the server cannot read is the system's
+// fault to whoever printed), nor for any other keyword.
+pappl_jreason_t ReasonBit(const char* keyword) {
+    using namespace host::job_reason;
+    const std::string_view reason = keyword != nullptr ? keyword : kAbortedBySystem;
+    if (reason == kDocumentFormatError) return PAPPL_JREASON_DOCUMENT_FORMAT_ERROR;
+    if (reason == kDocumentUnprintableError) return PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR;
+    if (reason == kDocumentPasswordError) return PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR;
     return PAPPL_JREASON_ABORTED_BY_SYSTEM;
 }
 
@@ -195,10 +201,14 @@ bool EndRasterJob(pappl_job_t* job, int* sheetsPrinted) {
     // can take is kept otherwise, also after bad input or a cancel.
     const bool printsAgain =
         context->raster.halted() && !papplJobIsCanceled(job) && KeepDocumentForRestart(job);
-    const bool kept = context->raster.streamEnded() && !printsAgain ? context->output->Commit()
-                                                                    : (context->output->Discard(), false);
+    // A job that failed before its first page (a page the mode cannot
+    // print, say) leaves no empty file behind.
+    const bool nothingPrinted = context->raster.failure() && context->raster.pagesPrinted() == 0;
+    const bool kept = context->raster.streamEnded() && !printsAgain && !nothingPrinted
+                          ? context->output->Commit()
+                          : (context->output->Discard(), false);
     if (const std::optional<host::JobFailure>& failure = context->raster.failure()) {
-        ReportFailure(job, failure->kind, failure->message);
+        ReportFailure(job, *failure);
         return false;
     }
     if (context->raster.halted()) return EndStoppedJob(job, true);
@@ -209,13 +219,17 @@ bool EndRasterJob(pappl_job_t* job, int* sheetsPrinted) {
     return finished;
 }
 
-void ReportFailure(pappl_job_t* job, host::FailureKind kind, const std::string& message) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+void ReportFailure(pappl_job_t* job, const host::JobFailure& failure) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", failure.message.c_str());
     // A cancelled job ends cancelled: the output its cancel stopped is no
     // fault of the system's.
-    if (kind == host::FailureKind::Output && papplJobIsCanceled(job)) return;
-    papplJobSetReasons(job, ReasonFor(kind), PAPPL_JREASON_NONE);
-    papplJobSetMessage(job, "%s", message.c_str());
+    if (failure.kind == host::FailureKind::Output && papplJobIsCanceled(job)) return;
+    papplJobSetReasons(job, ReasonBit(failure.reason), PAPPL_JREASON_NONE);
+    papplJobSetMessage(job, "%s", failure.message.c_str());
+}
+
+void ReportFailure(pappl_job_t* job, host::FailureKind kind, const std::string& message) {
+    ReportFailure(job, host::JobFailure{kind, message});
 }
 
 void SetRasterCallbacks(pappl_pr_driver_data_t& data) {

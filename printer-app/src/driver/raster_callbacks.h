@@ -33,6 +33,8 @@ host::RasterJob* RasterJobOf(pappl_job_t* job);
 
 // Ends the job aborted with the failure's reason and message (a cancelled
 // job's output fault is no fault of the system's).
+void ReportFailure(pappl_job_t* job, const host::JobFailure& failure);
+// With the kind's own reason (inkband/job_failure.h).
 void ReportFailure(pappl_job_t* job, host::FailureKind kind, const std::string& message);
 
 }  // namespace inkband::printer_app

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "image/png_file.h"
+#include "inkband/png_writer.h"
 
 namespace inkband::printer_app {
 namespace {

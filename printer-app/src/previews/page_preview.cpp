@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "decode/stream_decoder.h"
-#include "image/png_file.h"
+#include "inkband/png_writer.h"
 #include "inkband/host_error.h"
 #include "inspect/ink_coverage.h"
 #include "inspect/plane_reconstruction.h"

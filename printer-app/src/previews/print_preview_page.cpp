@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <vector>
 
 #include "driver/job_options.h"

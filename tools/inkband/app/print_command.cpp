@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dry_run_report.h"
 #include "app/progress.h"
@@ -16,6 +19,7 @@
 #include "layout/paper_size.h"
 #include "layout/paper_table.h"
 #include "modes/mode_presets.h"
+#include "modes/print_mode.h"
 #include "print/halftone.h"
 #include "print/page_limits.h"
 

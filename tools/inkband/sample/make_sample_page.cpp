@@ -9,7 +9,7 @@
 #include <exception>
 #include <vector>
 
-#include "image/png_file.h"
+#include "inkband/png_writer.h"
 
 namespace {
 

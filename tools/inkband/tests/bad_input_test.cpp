@@ -80,6 +80,10 @@ TEST(BadInput, EachKindHasItsExitCodeAndLeavesNoFile) {
          true},
         {"huge.tif", host::testing::TiffHeaderOnly(100000, 100000), host::kExitTooLarge, "100000 x 100000"},
         {"huge.pgm", "P5 100000 100000 255\n", host::kExitTooLarge, "100000 x 100000"},
+        // One limit wherever it is read: a side past the readers' limit, refused
+        // before the mode's width check one to one, and before placing it on paper.
+        {"wide.pgm", "P5 200000 1 255\n" + std::string(200000, '\0'), host::kExitTooLarge, "200000 x 1"},
+        {"wide-on-paper.pgm", "P5 200000 1 255\n" + std::string(200000, '\0'), host::kExitTooLarge, "200000 x 1", true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

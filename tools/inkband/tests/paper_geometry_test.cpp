@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "image/png_file.h"
+#include "rgb_image.h"
 #include "run_inkband.h"
 #include "test_images.h"
 #include "write_jpeg.h"
@@ -113,7 +113,7 @@ void WriteContent(const std::string& path, Format format, int width, int height,
             return;
         }
         case Format::Pnm: {
-            host::RgbImage image(width, height);
+            host::testing::RgbImage image(width, height);
             image.pixels = rgb;
             WriteFile(path, host::testing::EncodePpm(image));
             return;
@@ -145,7 +145,7 @@ struct Case {
 void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
 
 // The box of every pixel that is not paper white.
-Box InkedBox(const host::RgbImage& image) {
+Box InkedBox(const host::testing::RgbImage& image) {
     int left = image.width, top = image.height, right = -1, bottom = -1;
     for (int y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.Row(y);
@@ -163,7 +163,7 @@ Box InkedBox(const host::RgbImage& image) {
 
 // The mean colour of the 9 x 9 pixels around (x, y): JPEG and dithering
 // leave single pixels astray.
-std::array<int, 3> MeanColour(const host::RgbImage& image, int x, int y) {
+std::array<int, 3> MeanColour(const host::testing::RgbImage& image, int x, int y) {
     std::array<int, 3> sum{};
     int count = 0;
     for (int v = y - 4; v <= y + 4; ++v) {
@@ -236,7 +236,7 @@ TEST_P(PaperGeometry, ContentLandsWhereThePlacementPutsIt) {
         // 300 and 600 dpi streams tell their resolution by their rows per band.
         if (test.printerDpi != 600) preview.insert(preview.end(), {"--resolution", std::to_string(test.printerDpi)});
         ASSERT_EQ(RunInkband(preview), 0);
-        const host::RgbImage image = host::ReadPng(png);
+        const host::testing::RgbImage image = host::testing::ReadPngImage(png);
         ASSERT_EQ(image.width, test.paperWidth);
         ASSERT_EQ(image.height, test.paperHeight);
 

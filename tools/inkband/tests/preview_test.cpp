@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/png_file.h"
+#include "rgb_image.h"
 #include "inkband/host_error.h"
 #include "run_inkband.h"
 #include "test_images.h"
@@ -25,8 +25,8 @@ const std::vector<std::uint8_t> kTinyPixels = {
     255, 0, 255,   /**/ 255, 255, 0, /**/ 0, 255, 0, /**/ 0, 0, 255,    // magenta, yellow, green, blue
 };
 
-host::RgbImage TinyImage() {
-    host::RgbImage image(4, 2);
+host::testing::RgbImage TinyImage() {
+    host::testing::RgbImage image(4, 2);
     image.pixels = kTinyPixels;
     return image;
 }
@@ -41,7 +41,7 @@ TEST_P(ColourPreview, ShowsTheImagesColoursAtItsSize) {
     ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("preview.png"), "--mode", mode, "-q"}),
               host::kExitOk);
 
-    const host::RgbImage preview = host::ReadPng(directory.File("preview.png"));
+    const host::testing::RgbImage preview = host::testing::ReadPngImage(directory.File("preview.png"));
     EXPECT_EQ(preview.width, 4);
     EXPECT_EQ(preview.height, 2);
     EXPECT_EQ(preview.pixels, kTinyPixels);
@@ -74,7 +74,7 @@ TEST(PlanePreview, ShowsOnePlaneInGrey) {
         ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("plane.png"), "--plane",
                        test.plane, "--width", "4", "--height", "2", "--mode", "normal", "-q"}),
                   host::kExitOk);
-        const host::RgbImage preview = host::ReadPng(directory.File("plane.png"));
+        const host::testing::RgbImage preview = host::testing::ReadPngImage(directory.File("plane.png"));
         ASSERT_EQ(preview.width, 4);
         ASSERT_EQ(preview.height, 2);
         std::vector<std::uint8_t> grey;
@@ -90,7 +90,7 @@ TEST(PlanePreview, CanvasOptionsCropAndExtendThePage) {
     ASSERT_EQ(RunInkband({"inspect", directory.File("tiny.prn"), "--png", directory.File("big.png"), "--width", "6", "--height",
                    "3", "--mode", "normal", "-q"}),
               host::kExitOk);
-    const host::RgbImage preview = host::ReadPng(directory.File("big.png"));
+    const host::testing::RgbImage preview = host::testing::ReadPngImage(directory.File("big.png"));
     ASSERT_EQ(preview.width, 6);
     ASSERT_EQ(preview.height, 3);
     // The black pixel where it was; paper white beyond the image.

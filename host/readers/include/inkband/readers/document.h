@@ -1,5 +1,6 @@
-// Opens the documents and photos users print: PDF, JPEG, PNG and TIFF,
-// told apart by their first bytes rather than by the file name. Colour
+// Opens the documents and photos users print: PDF, JPEG, PNG, TIFF and the
+// Netpbm images (PNM) tools make, told apart by their first bytes rather than
+// by the file name (format_sniffing.h). Colour
 // profiles and gamma are not applied: samples are taken as sRGB, or as ink
 // amounts for CMYK.
 #pragma once
@@ -12,10 +13,13 @@
 
 namespace inkband::host {
 
-enum class DocumentFormat { Pdf, Jpeg, Png, Tiff };
+enum class DocumentFormat { Pdf, Jpeg, Png, Tiff, Pnm };
 
 // The format's usual name ("PDF", "JPEG", ...).
 const char* FormatName(DocumentFormat format);
+
+// The format's media type ("application/pdf", "image/x-portable-anymap", ...).
+const char* MediaType(DocumentFormat format);
 
 struct PageOptions {
     // Resolution a PDF page is rendered at; images keep their own pixels.
@@ -48,8 +52,7 @@ public:
 
 // Opens the file at `path` and checks its header; pixels are decoded only
 // when a page is read. Throws ReadError: CannotOpen, Empty, NotSupported (no
-// known format; PNM is read by the host library's own image reader), Corrupt, Truncated,
-// PasswordProtected (PDF), TooLarge.
+// known format), Corrupt, Truncated, PasswordProtected (PDF), TooLarge.
 std::unique_ptr<Document> OpenDocument(const std::string& path);
 
 }  // namespace inkband::host

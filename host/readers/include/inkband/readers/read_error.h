@@ -10,7 +10,7 @@ class ReadError : public std::runtime_error {
 public:
     enum class Kind {
         CannotOpen,         // the file cannot be opened or read at all (missing, no permission)
-        NotSupported,       // not a PDF, JPEG, PNG or TIFF, or a variant of one the readers do not decode
+        NotSupported,       // not a PDF, JPEG, PNG, TIFF or PNM, or a variant of one the readers do not decode
         Corrupt,            // the content contradicts its own format
         Truncated,          // the file ends before the data it declares
         Empty,              // an empty file, a document without pages, or an image without pixels

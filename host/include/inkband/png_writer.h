@@ -1,25 +1,13 @@
-// PNG files through libpng.
+// PNG files written through libpng: the previews of command streams, the
+// sample page, the printer app's page previews and test pages.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "image/image_rows.h"
-#include "image/rgb_image.h"
-
 namespace inkband::host {
-
-// Any PNG as 8-bit RGB; transparent pixels are laid on white paper.
-// Throws HostError (kExitBadImage) with libpng's reason, (kExitTooLarge)
-// for more than 2^28 pixels, refused before the pixels are allocated.
-RgbImage ReadPng(const std::string& path);
-
-// The rows of ReadPng: the size is read at once, the pixels with the first
-// row (the whole image, as ReadPng does, so that every PNG reads alike).
-std::unique_ptr<ImageRows> OpenPngRows(const std::string& path);
 
 // Fills row y (from the top, each once, in order) with width * channels bytes.
 using PngRowSource = std::function<void(int y, std::uint8_t* row)>;

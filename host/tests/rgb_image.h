@@ -1,17 +1,13 @@
-// An 8-bit RGB image in memory, rows top to bottom.
+// An 8-bit RGB image in memory, rows top to bottom: the pages the tests print
+// and the previews they read back.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-namespace inkband::host {
-
-// Images up to 2^28 pixels (768 MiB as RGB); the page width is checked
-// against the mode later.
-inline bool IsSupportedImageSize(std::uint64_t width, std::uint64_t height) {
-    return width > 0 && height > 0 && width * height <= (std::uint64_t{1} << 28);
-}
+namespace inkband::host::testing {
 
 struct RgbImage {
     int width = 0;
@@ -25,4 +21,10 @@ struct RgbImage {
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3; }
 };
 
-}  // namespace inkband::host
+// Any PNG as 8-bit RGB through libpng's own simplified reader (not the
+// host readers, whose PNG decoding some of the tests check); transparent
+// pixels are laid on white. Throws std::runtime_error when the file cannot
+// be read.
+RgbImage ReadPngImage(const std::string& path);
+
+}  // namespace inkband::host::testing

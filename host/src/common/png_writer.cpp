@@ -1,11 +1,10 @@
-#include "image/png_file.h"
+#include "inkband/png_writer.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "common/output_file.h"
 #include "inkband/host_error.h"
@@ -73,65 +72,7 @@ private:
     png_infop info_ = nullptr;
 };
 
-// PNG_IMAGE_VERSION's reader with the file's header read, freed however it ends.
-struct PngImageHeader {
-    png_image image;
-
-    explicit PngImageHeader(const std::string& path) {
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-            const std::string reason = image.message;
-            png_image_free(&image);
-            throw HostError(kExitBadImage, "cannot read PNG image '" + path + "': " + reason);
-        }
-        if (!IsSupportedImageSize(image.width, image.height)) {
-            png_image_free(&image);
-            throw HostError(kExitTooLarge, "PNG image '" + path + "' has an unsupported size");
-        }
-    }
-    ~PngImageHeader() { png_image_free(&image); }
-    PngImageHeader(const PngImageHeader&) = delete;
-    PngImageHeader& operator=(const PngImageHeader&) = delete;
-};
-
-class PngRows final : public ImageRows {
-public:
-    explicit PngRows(std::string path) : path_(std::move(path)) {
-        const PngImageHeader header(path_);
-        width_ = static_cast<int>(header.image.width);
-        height_ = static_cast<int>(header.image.height);
-    }
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    void ReadRow(std::uint8_t* rgb) override {
-        if (next_ == 0) image_ = ReadPng(path_);
-        std::memcpy(rgb, image_.Row(next_), static_cast<std::size_t>(width_) * 3);
-        if (++next_ == height_) image_ = RgbImage();  // the page is done with it
-    }
-
-private:
-    std::string path_;
-    int width_ = 0;
-    int height_ = 0;
-    int next_ = 0;
-    RgbImage image_;
-};
-
 }  // namespace
-
-RgbImage ReadPng(const std::string& path) {
-    PngImageHeader header(path);
-    header.image.format = PNG_FORMAT_RGB;
-    RgbImage rgb(static_cast<int>(header.image.width), static_cast<int>(header.image.height));
-    const png_color paper{255, 255, 255};
-    if (png_image_finish_read(&header.image, &paper, rgb.pixels.data(), 0, nullptr) == 0) {
-        throw HostError(kExitBadImage, "cannot read PNG image '" + path + "': " + header.image.message);
-    }
-    return rgb;
-}
-
-std::unique_ptr<ImageRows> OpenPngRows(const std::string& path) { return std::make_unique<PngRows>(path); }
 
 void WritePngRows(const std::string& path, int width, int height, int channels, const PngRowSource& rows) {
     AtomicOutputFile file(path);
