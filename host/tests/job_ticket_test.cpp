@@ -99,35 +99,36 @@ TEST(TicketSettings, StandardChoicesSelectTheMode) {
         Quality quality;
         const char* mediaType;
         bool grey;
-        bool photo;
+        ContentKind content;
         ModeCodes codes;
         DitherKind dither;
         int resolution;
     };
     const ModeCodes mono = PresetCodes("mono");
     const Case cases[] = {
-        {ColorMode::Auto, Quality::Normal, "stationery", false, false, PresetCodes("normal"), DitherKind::Ordered, 600},
-        {ColorMode::Auto, Quality::Normal, "stationery", true, false, mono, DitherKind::Ordered, 600},
-        {ColorMode::Color, Quality::Normal, "stationery", true, true, PresetCodes("normal"), DitherKind::Diffusion, 600},
-        {ColorMode::Monochrome, Quality::Draft, "photographic-glossy", false, false, {15, 0, 1, 0, 0},
+        {ColorMode::Auto, Quality::Normal, "stationery", false, ContentKind::Auto, PresetCodes("normal"), DitherKind::Diffusion, 600},
+        {ColorMode::Auto, Quality::Normal, "stationery", true, ContentKind::Text, mono, DitherKind::Ordered, 600},
+        {ColorMode::Color, Quality::Normal, "stationery", true, ContentKind::Photo, PresetCodes("normal"), DitherKind::Diffusion, 600},
+        {ColorMode::Monochrome, Quality::Draft, "photographic-glossy", false, ContentKind::Graphic, {15, 0, 1, 0, 0},
          DitherKind::Ordered, 300},
-        {ColorMode::Auto, Quality::Draft, "stationery", false, false, PresetCodes("draft"), DitherKind::Ordered, 300},
-        {ColorMode::Auto, Quality::High, "stationery", false, true, PresetCodes("fine"), DitherKind::Diffusion, 600},
+        {ColorMode::Auto, Quality::Draft, "stationery", false, ContentKind::TextAndGraphic, PresetCodes("draft"), DitherKind::Ordered, 300},
+        {ColorMode::Auto, Quality::High, "stationery", false, ContentKind::Photo, PresetCodes("fine"), DitherKind::Diffusion, 600},
         // The photo papers have no draft quality: normal instead.
-        {ColorMode::Auto, Quality::Draft, "photographic-glossy", false, true, PresetCodes("fine-h"),
+        {ColorMode::Auto, Quality::Draft, "photographic-glossy", false, ContentKind::Photo, PresetCodes("fine-h"),
          DitherKind::Diffusion, 300},
-        {ColorMode::Auto, Quality::Normal, "photographic-matte", false, true, PresetCodes("fine-k"),
+        {ColorMode::Auto, Quality::Normal, "photographic-matte", false, ContentKind::Auto, PresetCodes("fine-k"),
          DitherKind::Diffusion, 600},
-        {ColorMode::Auto, Quality::Normal, "transparency", false, false, PresetCodes("normal"), DitherKind::Ordered,
+        {ColorMode::Auto, Quality::Normal, "transparency", false, ContentKind::Text, PresetCodes("normal"), DitherKind::Ordered,
          600},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mediaType) + (c.grey ? " grey" : "") + (c.photo ? " photo" : ""));
+        SCOPED_TRACE(std::string(c.mediaType) + (c.grey ? " grey" : "") + (c.content == ContentKind::Photo ? " photo" : ""));
         JobTicket ticket;
         ticket.colorMode = c.colour;
         ticket.quality = c.quality;
         ticket.mediaType = c.mediaType;
-        const PrintSettings settings = SettingsForTicket(ticket, c.grey, c.photo);
+        ticket.content = c.content;
+        const PrintSettings settings = SettingsForTicket(ticket, c.grey);
         EXPECT_EQ(settings.codes, c.codes);
         EXPECT_EQ(settings.dither, c.dither);
         EXPECT_EQ(settings.resolution, c.resolution);
@@ -137,7 +138,8 @@ TEST(TicketSettings, StandardChoicesSelectTheMode) {
     ticket.colorMode = ColorMode::Monochrome;
     ticket.mode = PresetCodes("levels-10");
     ticket.dither = DitherKind::Ordered;
-    const PrintSettings settings = SettingsForTicket(ticket, true, true);
+    ticket.content = ContentKind::Photo;
+    const PrintSettings settings = SettingsForTicket(ticket, true);
     EXPECT_EQ(settings.codes, PresetCodes("levels-10"));
     EXPECT_EQ(settings.dither, DitherKind::Ordered);
 }

@@ -19,7 +19,7 @@ constexpr host::Quality kQualities[] = {host::Quality::Draft, host::Quality::Nor
 
 // What the app's job attributes become: the host library's ticket decides.
 host::PrintSettings SettingsForJob(const host::JobTicket& ticket) {
-    return host::SettingsForTicket(ticket, false, ticket.content == host::ContentKind::Photo);
+    return host::SettingsForTicket(ticket, false);
 }
 
 TEST(JobMode, EveryColourQualityAndPaperSelectsALayout) {
@@ -78,6 +78,9 @@ TEST(JobMode, PresetOverridesAndContentPicksTheDither) {
     choices.mediaType = "photographic-glossy";
     choices.mode = host::PresetCodes("levels-5");
     EXPECT_EQ(SettingsForJob(choices).codes, host::PresetCodes("levels-5"));
+    // Auto and photo content take error diffusion, text and graphics the matrix.
+    EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Diffusion);
+    choices.content = host::ContentKind::Text;
     EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Ordered);
     choices.content = host::ContentKind::Photo;
     EXPECT_EQ(SettingsForJob(choices).dither, host::DitherKind::Diffusion);

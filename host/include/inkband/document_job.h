@@ -1,9 +1,8 @@
 // Documents and photos printed from their files: the document side of the
 // job pipeline. It owns what a ticket (inkband/job_ticket.h) decides before
 // pixels exist: which files print onto paper and which pixel for pixel,
-// which pages, whether the job is grey (print-color-mode auto) and
-// photographic (print-content-optimize auto), the print mode, the line
-// width; then, page by page, how each page meets the paper (print-scaling,
+// which pages, whether the job is grey (print-color-mode auto), the print
+// mode, the line width; then, page by page, how each page meets the paper (print-scaling,
 // orientation-requested, margins) and its resampling to the printer's grid.
 // Its pages go into a RasterJob (inkband/raster_job.h), which sends the
 // copies.
@@ -48,7 +47,6 @@ struct DocumentJobPlan {
     PaperSize paper;
     PageGeometry geometry;  // the paper at the job's resolution, when onPaper
     bool grey = false;      // every page is grey (print-color-mode auto)
-    bool photo = false;     // print-content-optimize auto: every input is an image
     PrintSettings settings;
     int lineWidth = 0;  // the widest page, in printer pixels
 

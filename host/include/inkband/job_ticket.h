@@ -45,9 +45,13 @@ enum class ColorMode {
 // print-quality.
 enum class Quality { Draft, Normal, High };
 
-// print-content-optimize.
+// print-content-optimize: the halftoning when the ticket names none. Photos
+// and content of no known kind take error diffusion; text and graphics the
+// ordered matrix, whose dots keep edges crisp. Whatever the pixels arrive in
+// (a file, a raster), so that the same pixels print alike from every front
+// end.
 enum class ContentKind {
-    Auto,  // photo for photos (JPEG, PNG, TIFF, PNM files), text-and-graphic otherwise
+    Auto,
     Photo,
     Graphic,
     Text,
@@ -93,7 +97,7 @@ struct JobTicket {
     // inkband-mode preset): replaces what colour, quality and media type
     // select. Monochrome is then the preset's business.
     std::optional<ModeCodes> mode;
-    // Unset: error diffusion for photo content, the ordered matrix otherwise.
+    // Unset: from the content kind (ContentKind).
     std::optional<DitherKind> dither;
     // Pixels per inch of images that do not say; unset: their own.
     std::optional<double> imageDpi;
@@ -132,14 +136,9 @@ std::vector<int> SelectPages(const std::vector<PageRange>& ranges, int pageCount
 int TicketResolution(const JobTicket& ticket);
 
 // The print mode and halftoning of a job with this ticket whose pages are
-// all grey (`grey`) or not, and whose content is photographic (`photo`,
-// ContentKind::Auto resolved by the caller's document) or not; the
-// resolution is the ticket's. The one place where colour mode, quality,
-// media type and content become mode codes and a dither.
-PrintSettings SettingsForTicket(const JobTicket& ticket, bool grey, bool photo);
-
-// Whether ContentKind::Auto is photographic for a document of this kind:
-// images (JPEG, PNG, TIFF, PNM) are, document pages and rasters are not.
-bool IsPhotoContent(ContentKind kind, bool image);
+// all grey (`grey`) or not; the resolution is the ticket's. The one place
+// where colour mode, quality, media type and content become mode codes and
+// a dither.
+PrintSettings SettingsForTicket(const JobTicket& ticket, bool grey);
 
 }  // namespace inkband::host

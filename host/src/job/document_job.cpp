@@ -92,13 +92,11 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
     DocumentJobPlan plan;
     plan.ticket = ticket;
     bool anyNeedsPaper = ticket.paper.has_value();
-    bool allImages = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = i < names.size() ? names[i] : paths[i];
         std::shared_ptr<Document> document =
             Reporting(path, [&] { return std::shared_ptr<Document>(OpenDocument(paths[i])); });
         anyNeedsPaper = anyNeedsPaper || !PrintsPixelForPixel(document->Format());
-        allImages = allImages && IsImage(document->Format());
         const std::size_t input = plan.inputs.size();
         for (const int index : SelectPages(ticket.pageRanges, document->PageCount(), path)) {
             plan.pages.push_back({input, index});
@@ -106,7 +104,6 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
         plan.inputs.push_back({path, std::move(document)});
     }
     plan.onPaper = anyNeedsPaper;
-    plan.photo = IsPhotoContent(ticket.content, allImages);
     plan.grey = false;
     if (ticket.colorMode == ColorMode::Auto && !ticket.mode && !plan.pages.empty()) {
         plan.grey = std::all_of(plan.pages.begin(), plan.pages.end(), [&](const DocumentJobPlan::Page& page) {
@@ -114,7 +111,7 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
             return Reporting(input.path, [&] { return PageIsGrey(*input.document, page.index); });
         });
     }
-    plan.settings = SettingsForTicket(ticket, plan.grey, plan.photo);
+    plan.settings = SettingsForTicket(ticket, plan.grey);
     const int dpi = LayoutDpi(plan.settings);
     if (plan.onPaper) {
         plan.paper = ticket.paper.value_or(DefaultPaper().size);

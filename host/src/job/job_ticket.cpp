@@ -64,6 +64,17 @@ std::int16_t QualityCode(Quality quality) {
     return 10;
 }
 
+DitherKind ContentDither(ContentKind kind) {
+    switch (kind) {
+    case ContentKind::Graphic:
+    case ContentKind::Text:
+    case ContentKind::TextAndGraphic: return DitherKind::Ordered;
+    case ContentKind::Auto:
+    case ContentKind::Photo: break;
+    }
+    return DitherKind::Diffusion;
+}
+
 }  // namespace
 
 bool ParsePrintScaling(std::string_view keyword, PrintScaling& out) {
@@ -175,16 +186,13 @@ int TicketResolution(const JobTicket& ticket) {
     return ticket.quality == Quality::Draft ? 300 : 600;
 }
 
-bool IsPhotoContent(ContentKind kind, bool image) {
-    return kind == ContentKind::Photo || (kind == ContentKind::Auto && image);
-}
 
-PrintSettings SettingsForTicket(const JobTicket& ticket, bool grey, bool photo) {
+PrintSettings SettingsForTicket(const JobTicket& ticket, bool grey) {
     PrintSettings settings;
     settings.resolution = TicketResolution(ticket);
     settings.variant = ticket.variant;
     settings.threads = ticket.threads;
-    settings.dither = ticket.dither.value_or(photo ? DitherKind::Diffusion : DitherKind::Ordered);
+    settings.dither = ticket.dither.value_or(ContentDither(ticket.content));
     if (ticket.mode) {
         settings.codes = *ticket.mode;
         return settings;

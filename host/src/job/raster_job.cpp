@@ -142,7 +142,7 @@ struct RasterJob::Impl {
 
     PrintSettings RasterSettings(bool grey) const {
         if (setup.settings) return *setup.settings;
-        return SettingsForTicket(ticket, grey, IsPhotoContent(ticket.content, false));
+        return SettingsForTicket(ticket, grey);
     }
 
     // The job's settings for a raster page: decided by the first page, and
