@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/ink_coverage.h"
 #include "inspect/ink_coverage.h"
 #include "modes/mode_presets.h"

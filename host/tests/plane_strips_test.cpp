@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inspect/plane_reconstruction.h"
 #include "modes/mode_presets.h"
 #include "print/image_job.h"

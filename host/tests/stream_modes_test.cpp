@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inspect/stream_modes.h"
 #include "modes/mode_presets.h"
 #include "print/image_job.h"

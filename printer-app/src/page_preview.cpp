@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "image/png_file.h"
 #include "inkband/host_error.h"
 #include "inspect/ink_coverage.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/paper_print.h"
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "document_pages.h"
 #include "layout/paper_size.h"
 #include "memory_budget.h"

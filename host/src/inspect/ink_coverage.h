@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 #include "inkband/ink_coverage.h"
 #include "inspect/plane_reconstruction.h"
 #include "modes/print_mode.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 #include "modes/print_mode.h"
 
 namespace inkband::host {

@@ -1,7 +1,7 @@
 // The public coverage of a whole stream (inkband/ink_coverage.h).
 #include "inkband/ink_coverage.h"
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/host_error.h"
 #include "inspect/ink_coverage.h"
 #include "inspect/stream_modes.h"

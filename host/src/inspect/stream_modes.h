@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 #include "modes/mode_presets.h"
 #include "modes/print_mode.h"
 

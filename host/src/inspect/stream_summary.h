@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 #include "inspect/stream_findings.h"
 
 namespace inkband::host {

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "app/reported_errors.h"
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "image/png_file.h"
 #include "inkband/host_error.h"
 #include "inspect/ink_coverage.h"
