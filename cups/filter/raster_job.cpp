@@ -11,8 +11,8 @@
 #include "filter/page_format.h"
 #include "filter/raster_rows.h"
 #include "inkband/host.h"
+#include "inkband/print_modes.h"
 #include "layout/row_resampler.h"
-#include "modes/print_mode.h"
 
 namespace inkband::cupsfilter {
 namespace {

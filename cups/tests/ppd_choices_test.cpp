@@ -10,7 +10,7 @@
 #include "filter/job_choices.h"
 #include "filter/job_resolution.h"
 #include "filter/page_format.h"
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 #include "ppd_header.h"
 
 namespace inkband::cupsfilter {

@@ -10,8 +10,8 @@
 
 #include "inkband/decode/stream_decoder.h"
 #include "inkband/ink_coverage.h"
-#include "inspect/ink_coverage.h"
-#include "modes/mode_presets.h"
+#include "inkband/page_coverage.h"
+#include "inkband/print_modes.h"
 #include "print/image_job.h"
 #include "print/ink_model.h"
 #include "test_images.h"

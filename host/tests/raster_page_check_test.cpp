@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "print/page_limits.h"
-#include "print/raster_page_check.h"
+#include "inkband/page_limits.h"
+#include "inkband/raster_page_check.h"
 
 namespace inkband::host::testing {
 namespace {

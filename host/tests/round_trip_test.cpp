@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "inkband/decode/stream_decoder.h"
-#include "inspect/plane_reconstruction.h"
-#include "modes/mode_presets.h"
+#include "inkband/plane_reconstruction.h"
+#include "inkband/print_modes.h"
 #include "print/image_job.h"
 #include "test_images.h"
 

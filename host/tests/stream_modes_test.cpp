@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "inkband/decode/stream_decoder.h"
-#include "inspect/stream_modes.h"
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
+#include "inkband/stream_inspection.h"
 #include "print/image_job.h"
 #include "test_images.h"
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "inspect/plane_reconstruction.h"
+#include "inkband/plane_reconstruction.h"
 #include "job_ink.h"
 #include "preview_queue.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "inkband/print_modes.h"
 #include "job_content_access.h"
 #include "job_ink.h"
-#include "modes/print_mode.h"
 #include "preview_html.h"
 #include "preview_service.h"
 #include "preview_store.h"

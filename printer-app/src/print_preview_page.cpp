@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include "inkband/print_modes.h"
 #include "job_ink.h"
 #include "job_mode.h"
 #include "job_options.h"
-#include "modes/print_mode.h"
 #include "preview_html.h"
 
 namespace inkband::printer_app {

@@ -9,9 +9,9 @@
 
 #include "document_filter.h"
 #include "inkband/host.h"
+#include "inkband/page_limits.h"
+#include "inkband/print_modes.h"
 #include "job_mode.h"
-#include "modes/mode_presets.h"
-#include "print/page_limits.h"
 #include "raster_callbacks.h"
 #include "test_page_image.h"
 

@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "inkband/host_error.h"
+#include "inkband/print_modes.h"
+#include "inkband/raster_page_check.h"
 #include "job_admission.h"
 #include "job_mode.h"
+#include "job_options.h"
 #include "job_output.h"
 #include "job_recovery.h"
-#include "job_options.h"
-#include "modes/print_mode.h"
-#include "print/raster_page_check.h"
 #include "preview_service.h"
 #include "printer_driver.h"
 #include "raster_job.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "inkband/host.h"
-#include "print/raster_page_check.h"
+#include "inkband/raster_page_check.h"
 
 namespace inkband::host {
 class RowResampler;

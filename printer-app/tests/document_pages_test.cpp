@@ -1,16 +1,18 @@
-// PDF pages printed by the app's own filter: placed as `inkband print`
-// places them, within the page range, and ended cleanly on a bad file or a
+// PDF pages printed by the app's own filter: placed as `inkband print` (the
+// built program) places them, within the page range, and ended cleanly on a bad file or a
 // cancel.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/paper_print.h"
 #include "inkband/decode/stream_decoder.h"
 #include "document_pages.h"
 #include "layout/paper_size.h"
@@ -95,20 +97,13 @@ TEST(DocumentPages, PdfPagesArePlacedAsInkbandPrintPlacesThem) {
         const Printed printed = Print(pdf, Paper(dpi));
         EXPECT_FALSE(printed.failure);
         EXPECT_EQ(printed.pages, 3);
-        cli::PaperOptions paper;
-        paper.paper = "4x3in";
-        paper.margins = "2mm,3mm";
-        std::vector<cli::PrintInput> inputs;
-        inputs.push_back(cli::OpenPrintInput(pdf));
-        const cli::PaperJob plan = cli::PlanPaperJob(std::move(inputs), paper, cli::PageSelection(), dpi);
-        Bytes expected;
-        host::PrintJob job(Settings(dpi), plan.geometry.page.width,
-                           [&](const std::uint8_t* data, std::size_t length) {
-                               expected.insert(expected.end(), data, data + length);
-                           });
-        cli::PrintPaperPages(plan, paper, dpi, &job);
-        job.Finish();
-        EXPECT_EQ(printed.stream, expected) << dpi << " dpi";
+        // The same choices as Settings and Paper, given to the built program.
+        const std::string expected = scratch.File("cli.bin");
+        const std::string command = std::string("'") + INKBAND_CLI_PROGRAM + "' print -q --paper 4x3in" +
+                                    " --margins 2mm,3mm --mode normal --dither ordered --resolution " +
+                                    std::to_string(dpi) + " '" + pdf + "' -o '" + expected + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(printed.stream, host::testing::ReadFile(expected)) << dpi << " dpi";
     }
 }
 

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "inkband/host_error.h"
+#include "inkband/print_modes.h"
 #include "job_mode.h"
-#include "modes/mode_presets.h"
-#include "modes/print_mode.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "image/png_file.h"
 #include "inkband/host_error.h"
+#include "inkband/print_modes.h"
 #include "job_ink.h"
-#include "modes/mode_presets.h"
 #include "page_preview.h"
 #include "page_stream_capture.h"
 #include "preview_queue.h"

@@ -10,12 +10,12 @@
 #include "app/print_input.h"
 #include "app/progress.h"
 #include "app/reported_errors.h"
-#include "common/output_file.h"
 #include "inkband/host_error.h"
-#include "modes/mode_presets.h"
-#include "print/halftone.h"
+#include "inkband/output_file.h"
+#include "inkband/page_limits.h"
+#include "inkband/print_modes.h"
+#include "inkband/print_settings.h"
 #include "print/image_job.h"
-#include "print/page_limits.h"
 
 namespace inkband::cli {
 namespace {

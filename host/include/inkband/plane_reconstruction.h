@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inkband/decode/decoded_stream.h"
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 

@@ -11,8 +11,8 @@
 
 #include "inkband/decode/decoded_stream.h"
 #include "inkband/ink_coverage.h"
-#include "inspect/plane_reconstruction.h"
-#include "modes/print_mode.h"
+#include "inkband/plane_reconstruction.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 
