@@ -81,15 +81,13 @@ struct StreamFindings {
 // after `next`, what the user may do ("give --mode").
 std::string DescribeModeFinding(const StreamFindings& findings, const std::string& next);
 
-// The report of `inkband inspect`: what a decoded stream holds, as text for
-// people or as JSON for scripts.
-// Pages, bands, plane lists, skips, bytes per plane and compression ratio;
-// then the mode and, when it is known, the ink coverage of every page and of
-// the job.
+// The report of `inkband inspect`, as text for people: pages, bands, plane
+// lists, skips, bytes per plane and compression ratio; then the mode and,
+// when it is known, the ink coverage of every page and of the job.
 std::string FormatSummary(const decode::StreamDecodeResult& result, const std::string& name,
                           const StreamFindings& findings = {});
 
-// The same as one JSON object (keys in docs/cli.md).
+// The same as one JSON object, for scripts (keys in docs/cli.md).
 std::string FormatSummaryJson(const decode::StreamDecodeResult& result, const std::string& name,
                               const StreamFindings& findings);
 
