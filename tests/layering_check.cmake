@@ -59,6 +59,18 @@ function(included_names file out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# A fault for every line of a CMake file, comments aside, that matches `regex`.
+function(cmake_lines_matching file regex what)
+  file(STRINGS ${root}/${file} lines REGEX "${regex}")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(NOT line MATCHES "^#")
+      fault("${file} ${what}: ${line}")
+    endif()
+  endforeach()
+  set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+
 function(sources_under directory out)
   file(GLOB_RECURSE files RELATIVE ${root} ${root}/${directory}/*.h ${root}/${directory}/*.hpp
        ${root}/${directory}/*.c ${root}/${directory}/*.cc ${root}/${directory}/*.cpp ${root}/${directory}/*.cpp.in)
@@ -144,13 +156,7 @@ endforeach()
 file(GLOB_RECURSE host_cmake_files RELATIVE ${root} ${root}/host/CMakeLists.txt ${root}/host/*/CMakeLists.txt
      ${root}/host/*.cmake)
 foreach(file IN LISTS host_cmake_files)
-  file(STRINGS ${root}/${file} lines REGEX "tools/|inkband_tool|inkband_cli")
-  foreach(line IN LISTS lines)
-    string(STRIP "${line}" line)
-    if(NOT line MATCHES "^#")
-      fault("${file} reaches into the tools: ${line}")
-    endif()
-  endforeach()
+  cmake_lines_matching(${file} "tools/|inkband_tool|inkband_cli" "reaches into the tools")
 endforeach()
 
 # The CLI's library is the tool's own: other front ends and their tests share
@@ -163,13 +169,7 @@ foreach(directory IN LISTS outside)
   list(FILTER cmake_files EXCLUDE REGEX "/node_modules/")
   list(REMOVE_ITEM cmake_files tests/layering_check.cmake)  # names it to look for it
   foreach(file IN LISTS cmake_files)
-    file(STRINGS ${root}/${file} lines REGEX "inkband_tool([^_a-z]|$)")
-    foreach(line IN LISTS lines)
-      string(STRIP "${line}" line)
-      if(NOT line MATCHES "^#")
-        fault("${file} links the CLI's library: ${line}")
-      endif()
-    endforeach()
+    cmake_lines_matching(${file} "inkband_tool([^_a-z]|$)" "links the CLI's library")
   endforeach()
 endforeach()
 
