@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/plane_lists.h"
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "mode/layout_selection.h"
 #include "platform/allocation.h"
 #include "raster/three_level.h"

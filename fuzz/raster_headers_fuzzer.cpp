@@ -15,7 +15,7 @@
 #include "filter/filter_log.h"
 #include "filter/input_error.h"
 #include "filter/page_format.h"
-#include "print/raster_page_check.h"
+#include "inkband/raster_page_check.h"
 
 namespace {
 

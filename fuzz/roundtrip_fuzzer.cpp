@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "fuzz_input.h"
 #include "platform/allocation.h"
 #include "support/page_roundtrip.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "filter/input_error.h"
-#include "modes/mode_presets.h"
-#include "print/halftone.h"
+#include "inkband/print_modes.h"
+#include "inkband/print_settings.h"
 
 namespace inkband::cupsfilter {
 namespace {

@@ -1,7 +1,7 @@
 #include "filter/page_format.h"
 
 #include "filter/input_error.h"
-#include "print/raster_page_check.h"
+#include "inkband/raster_page_check.h"
 
 namespace inkband::cupsfilter {
 PageFormat CheckPageFormat(const cups_page_header2_t& header, int page) {

@@ -8,8 +8,10 @@
 #include "filter/input_error.h"
 #include "filter/page_format.h"
 #include "filter/raster_rows.h"
+#include "inkband/host.h"
+#include "inkband/print_modes.h"
 #include "inkband/raster_job.h"
-#include "modes/print_mode.h"
+#include "layout/row_resampler.h"
 
 namespace inkband::cupsfilter {
 namespace {

@@ -13,8 +13,8 @@
 #include "inkband/raster_job.h"
 #include "layout/pixel_geometry.h"
 #include "filter/page_format.h"
+#include "inkband/print_modes.h"
 #include "layout/paper_table.h"
-#include "modes/mode_presets.h"
 #include "ppd_header.h"
 
 namespace inkband::cupsfilter {

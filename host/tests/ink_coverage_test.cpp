@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/ink_coverage.h"
-#include "inspect/ink_coverage.h"
-#include "modes/mode_presets.h"
+#include "inkband/page_coverage.h"
+#include "inkband/print_modes.h"
 #include "print_images.h"
 #include "print/ink_model.h"
 #include "test_images.h"

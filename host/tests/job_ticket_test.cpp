@@ -12,7 +12,7 @@
 
 #include "inkband/host_error.h"
 #include "inkband/job_ticket.h"
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host::testing {
 namespace {

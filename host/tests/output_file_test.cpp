@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/output_file.h"
+#include "inkband/output_file.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {

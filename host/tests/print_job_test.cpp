@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/host.h"
 #include "print_images.h"
 #include "test_images.h"

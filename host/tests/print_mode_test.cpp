@@ -4,10 +4,9 @@
 #include <string>
 
 #include "inkband/host_error.h"
-#include "modes/mode_listing.h"
-#include "modes/mode_presets.h"
+#include "inkband/page_limits.h"
+#include "inkband/print_modes.h"
 #include "print_images.h"
-#include "print/page_limits.h"
 #include "test_images.h"
 
 namespace inkband::host::testing {

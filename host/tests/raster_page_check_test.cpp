@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "inkband/page_limits.h"
+#include "inkband/raster_page_check.h"
 #include "layout/paper_table.h"
-#include "print/page_limits.h"
-#include "print/raster_page_check.h"
 
 namespace inkband::host::testing {
 namespace {

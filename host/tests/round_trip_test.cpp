@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
-#include "inspect/plane_reconstruction.h"
-#include "modes/mode_presets.h"
+#include "inkband/decode/stream_decoder.h"
+#include "inkband/plane_reconstruction.h"
+#include "inkband/print_modes.h"
 #include "print_images.h"
 #include "test_images.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "inspect/scaled_preview.h"
+#include "inkband/preview.h"
 
 namespace inkband::host {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
-#include "inspect/stream_modes.h"
-#include "modes/mode_presets.h"
+#include "inkband/decode/stream_decoder.h"
+#include "inkband/print_modes.h"
+#include "inkband/stream_inspection.h"
 #include "print_images.h"
 #include "test_images.h"
 

@@ -1,17 +1,21 @@
 // Documents printed by the app's own filter through the host library's
-// pipeline: within the page range and copies, ended cleanly on a bad file or
-// a cancel, every page drawing its memory from the server's budget.
+// pipeline: as `inkband print` (the built program) prints them with the same
+// choices, within the page range and copies, ended cleanly on a bad file or a
+// cancel, every page drawing its memory from the server's budget.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "decode/stream_decoder.h"
 #include "driver/page_memory.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/document_job.h"
 #include "inkband/raster_job.h"
 #include "layout/paper_size.h"
@@ -89,6 +93,24 @@ Printed Print(const std::string& path, const host::JobTicket& ticket,
         printed.failure = host::JobFailure{host::FailureKind::Document, error.what(), error.code()};
     }
     return printed;
+}
+
+TEST(DocumentPages, PdfPagesArePlacedAsInkbandPrintPlacesThem) {
+    host::testing::ScratchDirectory scratch;
+    const std::string pdf = scratch.File("three.pdf");
+    host::testing::WriteFile(pdf, MakePdf(3));
+    for (int dpi : {300, 600}) {
+        const Printed printed = Print(pdf, Paper(dpi));
+        EXPECT_FALSE(printed.failure);
+        EXPECT_EQ(printed.pages, 3);
+        // The same choices as Settings and Paper, given to the built program.
+        const std::string expected = scratch.File("cli.bin");
+        const std::string command = std::string("'") + INKBAND_CLI_PROGRAM + "' print -q --paper 4x3in" +
+                                    " --margins 2mm,3mm --mode normal --dither ordered --resolution " +
+                                    std::to_string(dpi) + " '" + pdf + "' -o '" + expected + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(printed.stream, host::testing::ReadFile(expected)) << dpi << " dpi";
+    }
 }
 
 TEST(DocumentPages, PageRangeAndCopies) {

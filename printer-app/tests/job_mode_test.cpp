@@ -9,8 +9,7 @@
 
 #include "inkband/job_ticket.h"
 #include "inkband/host_error.h"
-#include "modes/mode_presets.h"
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "rgb_image.h"
 #include "inkband/host_error.h"
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 #include "previews/job_ink.h"
 #include "previews/page_preview.h"
 #include "previews/page_stream_capture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 #include "support/job_driver.h"
 #include "support/plane_row_model.h"
 

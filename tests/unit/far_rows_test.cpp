@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "context/output_context.h"
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "support/job_driver.h"
 
 namespace inkband::testing {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "context/output_context.h"
 #include "platform/allocation.h"
 #include "support/job_driver.h"

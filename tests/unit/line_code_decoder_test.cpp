@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/line_code_decoder.h"
+#include "inkband/decode/line_code_decoder.h"
 #include "support/hex_bytes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/line_code_decoder.h"
+#include "inkband/decode/line_code_decoder.h"
 #include "context/output_context.h"
 #include "bands/band_rows.h"
 #include "raster/run_length.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "support/hex_bytes.h"
 
 namespace {

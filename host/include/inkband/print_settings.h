@@ -26,6 +26,9 @@ enum class DitherKind {
     Ordered,    // 8 x 8 Bayer threshold matrix
 };
 
+// "diffusion" or "ordered"; false for any other name.
+bool ParseDitherKind(std::string_view name, DitherKind& kind);
+
 struct PrintSettings {
     ModeCodes codes;
     int resolution = 600;  // 300: 8 rows per band, 600: 16, otherwise 1

@@ -43,7 +43,7 @@
 #include "inkband/host.h"
 #include "inkband/job_failure.h"
 #include "inkband/job_ticket.h"
-#include "print/raster_page_check.h"
+#include "inkband/raster_page_check.h"
 
 namespace inkband::host {
 

@@ -1,4 +1,4 @@
-#include "common/json_writer.h"
+#include "inkband/json_writer.h"
 
 #include <cmath>
 #include <cstdio>

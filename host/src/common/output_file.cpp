@@ -1,4 +1,4 @@
-#include "common/output_file.h"
+#include "inkband/output_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/output_file.h"
+#include "inkband/output_file.h"
 #include "inkband/host_error.h"
 
 namespace inkband::host {

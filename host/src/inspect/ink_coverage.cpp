@@ -1,4 +1,4 @@
-#include "inspect/ink_coverage.h"
+#include "inkband/page_coverage.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "inspect/plane_reconstruction.h"
+#include "inkband/plane_reconstruction.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "inspect/preview.h"
+#include "inkband/preview.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "inspect/scaled_preview.h"
+#include "inkband/preview.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,11 +1,10 @@
 // The public coverage of a whole stream (inkband/ink_coverage.h).
 #include "inkband/ink_coverage.h"
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/host_error.h"
-#include "inspect/ink_coverage.h"
-#include "inspect/stream_modes.h"
-#include "inspect/stream_summary.h"
+#include "inkband/page_coverage.h"
+#include "inkband/stream_inspection.h"
 
 namespace inkband::host {
 

@@ -1,6 +1,6 @@
-#include "inspect/stream_findings.h"
+#include "inkband/stream_inspection.h"
 
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 namespace {

@@ -1,11 +1,11 @@
-#include "inspect/stream_modes.h"
+#include "inkband/stream_inspection.h"
 
 #include <algorithm>
 #include <numeric>
 #include <set>
 #include <tuple>
 
-#include "inspect/plane_reconstruction.h"
+#include "inkband/plane_reconstruction.h"
 #include "print/ink_model.h"
 
 namespace inkband::host {

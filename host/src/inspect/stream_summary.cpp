@@ -1,11 +1,11 @@
-#include "inspect/stream_summary.h"
+#include "inkband/stream_inspection.h"
 
 #include <cstdio>
 #include <map>
 #include <numeric>
 #include <sstream>
 
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 namespace {

@@ -3,9 +3,9 @@
 #include <map>
 #include <numeric>
 
-#include "common/json_writer.h"
-#include "inspect/stream_summary.h"
-#include "modes/mode_presets.h"
+#include "inkband/json_writer.h"
+#include "inkband/print_modes.h"
+#include "inkband/stream_inspection.h"
 
 namespace inkband::host {
 namespace {

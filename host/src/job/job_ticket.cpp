@@ -6,7 +6,7 @@
 #include <string>
 
 #include "inkband/host_error.h"
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 namespace {

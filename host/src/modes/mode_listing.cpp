@@ -1,4 +1,4 @@
-#include "modes/mode_listing.h"
+#include "inkband/print_modes.h"
 
 #include <array>
 #include <cstddef>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "mode/layout_selection.h"
-#include "modes/mode_presets.h"
-#include "modes/print_mode.h"
 
 namespace inkband::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 
 #include <iterator>
 #include <string>

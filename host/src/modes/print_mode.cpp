@@ -1,4 +1,4 @@
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 #include <algorithm>
 

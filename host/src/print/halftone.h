@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "inkband/print_settings.h"
 #include "print/ink_model.h"
 
 namespace inkband::host {
-
-// "diffusion" or "ordered"; false for any other name.
-bool ParseDitherKind(std::string_view name, DitherKind& kind);
 
 // Halftones one plane row after row; rows must come in order from the top,
 // since error diffusion carries error into the next row.

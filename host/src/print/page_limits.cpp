@@ -1,10 +1,10 @@
-#include "print/page_limits.h"
+#include "inkband/page_limits.h"
 
 #include <algorithm>
 
 #include "inkband/host.h"
 #include "inkband/host_error.h"
-#include "modes/mode_presets.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/lane_pool.h"
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 #include "output_api.h"
 #include "print/halftone.h"
 #include "print/ink_model.h"

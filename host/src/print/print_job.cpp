@@ -8,9 +8,9 @@
 #include "common/lane_pool.h"
 #include "inkband/host.h"
 #include "inkband/host_error.h"
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 #include "print/module_job.h"
-#include "print/page_limits.h"
+#include "inkband/page_limits.h"
 #include "print/page_rasterizer.h"
 #include "print/setup_block.h"
 

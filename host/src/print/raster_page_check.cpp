@@ -1,9 +1,9 @@
-#include "print/raster_page_check.h"
+#include "inkband/raster_page_check.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "print/page_limits.h"
+#include "inkband/page_limits.h"
 
 namespace inkband::host {
 namespace {

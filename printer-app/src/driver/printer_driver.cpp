@@ -12,8 +12,9 @@
 #include "driver/raster_callbacks.h"
 #include "driver/test_page_image.h"
 #include "inkband/host.h"
+#include "inkband/page_limits.h"
+#include "inkband/print_modes.h"
 #include "layout/paper_table.h"
-#include "modes/mode_presets.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -15,10 +15,10 @@
 #include "driver/job_recovery.h"
 #include "driver/printer_driver.h"
 #include "inkband/host_error.h"
+#include "inkband/print_modes.h"
+#include "inkband/raster_page_check.h"
 #include "inkband/read_error_codes.h"
-#include "modes/print_mode.h"
 #include "previews/preview_service.h"
-#include "print/raster_page_check.h"
 
 namespace inkband::printer_app {
 namespace {

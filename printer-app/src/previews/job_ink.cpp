@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "common/json_writer.h"
-#include "modes/print_mode.h"
+#include "inkband/json_writer.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect/ink_coverage.h"
+#include "inkband/page_coverage.h"
 
 namespace inkband::printer_app {
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/png_writer.h"
 #include "inkband/host_error.h"
-#include "inspect/ink_coverage.h"
-#include "inspect/plane_reconstruction.h"
-#include "inspect/preview.h"
-#include "inspect/scaled_preview.h"
-#include "inspect/stream_summary.h"
-#include "modes/print_mode.h"
+#include "inkband/page_coverage.h"
+#include "inkband/plane_reconstruction.h"
+#include "inkband/preview.h"
+#include "inkband/print_modes.h"
+#include "inkband/stream_inspection.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "inspect/plane_reconstruction.h"
+#include "inkband/plane_reconstruction.h"
 #include "previews/job_ink.h"
 #include "previews/preview_queue.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::printer_app {
 

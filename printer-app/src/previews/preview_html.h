@@ -6,7 +6,7 @@
 
 #include <pappl/pappl.h>
 
-#include "inspect/ink_coverage.h"
+#include "inkband/page_coverage.h"
 
 namespace inkband::printer_app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 #include "previews/job_content_access.h"
 #include "previews/job_ink.h"
 #include "previews/preview_html.h"

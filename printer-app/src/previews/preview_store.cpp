@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "common/output_file.h"
+#include "inkband/output_file.h"
 
 namespace inkband::printer_app {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/job_options.h"
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 #include "previews/job_ink.h"
 #include "previews/preview_html.h"
 

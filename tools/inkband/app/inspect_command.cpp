@@ -9,18 +9,16 @@
 #include <iterator>
 
 #include "app/reported_errors.h"
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 #include "inkband/png_writer.h"
 #include "inkband/host_error.h"
-#include "inspect/ink_coverage.h"
-#include "inspect/plane_reconstruction.h"
-#include "inspect/preview.h"
-#include "inspect/stream_findings.h"
-#include "inspect/stream_modes.h"
-#include "inspect/stream_summary.h"
+#include "inkband/page_coverage.h"
+#include "inkband/plane_reconstruction.h"
+#include "inkband/preview.h"
+#include "inkband/print_modes.h"
+#include "inkband/stream_inspection.h"
 #include "layout/page_geometry.h"
 #include "layout/paper_size.h"
-#include "modes/print_mode.h"
 
 namespace inkband::cli {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "inkband/print_modes.h"
 #include "inkband/print_settings.h"
-#include "modes/mode_presets.h"
 
 namespace inkband::cli {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 namespace CLI {
 class App;

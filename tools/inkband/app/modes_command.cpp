@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "modes/mode_listing.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::cli {
 

@@ -10,18 +10,18 @@
 
 #include "app/dry_run_report.h"
 #include "app/progress.h"
-#include "common/output_file.h"
+#include "app/reported_errors.h"
 #include "inkband/document_job.h"
 #include "inkband/host_error.h"
+#include "inkband/output_file.h"
+#include "inkband/page_limits.h"
+#include "inkband/print_modes.h"
+#include "inkband/print_settings.h"
 #include "inkband/raster_job.h"
 #include "layout/layout_error.h"
 #include "layout/margins.h"
 #include "layout/paper_size.h"
 #include "layout/paper_table.h"
-#include "modes/mode_presets.h"
-#include "modes/print_mode.h"
-#include "print/halftone.h"
-#include "print/page_limits.h"
 
 namespace inkband::cli {
 namespace {

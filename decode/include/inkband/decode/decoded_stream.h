@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "decode/decode_fault.h"
+#include "inkband/decode/decode_fault.h"
 
 namespace inkband::decode {
 

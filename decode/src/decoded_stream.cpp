@@ -1,4 +1,4 @@
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 
 namespace inkband::decode {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "decode/decoded_stream.h"
-#include "modes/print_mode.h"
+#include "inkband/decode/decoded_stream.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "decode/decode_fault.h"
+#include "inkband/decode/decode_fault.h"
 
 namespace inkband::decode {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "modes/print_mode.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 

@@ -1,4 +1,4 @@
-#include "decode/line_code_decoder.h"
+#include "inkband/decode/line_code_decoder.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "decode/raster_payload_decoder.h"
+#include "inkband/decode/raster_payload_decoder.h"
 
 #include <string>
 
-#include "decode/line_code_decoder.h"
+#include "inkband/decode/line_code_decoder.h"
 
 namespace inkband::decode {
 

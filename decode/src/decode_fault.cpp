@@ -1,4 +1,4 @@
-#include "decode/decode_fault.h"
+#include "inkband/decode/decode_fault.h"
 
 namespace inkband::decode {
 

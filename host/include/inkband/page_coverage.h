@@ -1,7 +1,8 @@
 // How much of a page each ink covers, measured on the page as the printer
 // would print it (rebuilt from the decoded stream), not on what the host
 // meant to send: the figures of `inkband inspect` and of a printer's supply
-// estimates. PlaneCoverage and PageCoverage are the public header's.
+// estimates, here for pages already decoded or rebuilt, and combined over
+// pages (PlaneCoverage and PageCoverage are inkband/ink_coverage.h's).
 #pragma once
 
 #include <cstddef>
@@ -9,10 +10,10 @@
 #include <functional>
 #include <vector>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 #include "inkband/ink_coverage.h"
-#include "inspect/plane_reconstruction.h"
-#include "modes/print_mode.h"
+#include "inkband/plane_reconstruction.h"
+#include "inkband/print_modes.h"
 
 namespace inkband::host {
 

@@ -1,9 +1,13 @@
 // A print mode as the host sees it: the five codes of the setup block and
-// what the module makes of them: layout, planes, depths, packing and levels.
+// what the module makes of them: layout, planes, depths, packing and levels;
+// the named presets, so that users need not know the codes; and the text of
+// `inkband modes`.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "inkband/print_settings.h"
@@ -61,5 +65,28 @@ std::string DescribeCodes(const ModeCodes& codes);
 
 // Depths, packed planes and (layouts 7 and 10) level counts of the input planes.
 std::string DescribeInputPlanes(const ModeDescription& mode);
+
+// Named print modes, so that users need not know the setup block's codes.
+struct ModePreset {
+    const char* name;
+    ModeCodes codes;
+    const char* purpose;
+};
+
+// One preset for every layout and plane profile the module can choose.
+std::span<const ModePreset> ModePresets();
+
+// The preset of that name, or null.
+const ModePreset* FindPreset(std::string_view name);
+
+// The mode used when no preset and no code is given.
+inline constexpr const char* kDefaultPreset = "normal";
+
+// "mono, draft, ..." for messages.
+std::string PresetNames();
+
+// The text of `inkband modes`: every layout the module can choose, the codes
+// that select it, its planes, depths and packing, and the presets.
+std::string ListModes();
 
 }  // namespace inkband::host

@@ -1,4 +1,4 @@
-#include "decode/stream_decoder.h"
+#include "inkband/decode/stream_decoder.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "decode/raster_payload_decoder.h"
+#include "inkband/decode/raster_payload_decoder.h"
 
 namespace inkband::decode {
 

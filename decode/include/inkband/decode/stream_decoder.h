@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decode/decoded_stream.h"
+#include "inkband/decode/decoded_stream.h"
 
 namespace inkband::decode {
 
