@@ -279,8 +279,8 @@ TEST(RasterJob, AutoColourFollowsTheRasterPages) {
     ASSERT_TRUE(job.EndPage());
     ASSERT_TRUE(job.Finish());
     EXPECT_EQ(job.settings()->codes, PresetCodes("normal"));
-    EXPECT_EQ(recorder.stream, Joined({Reference(Settings("mono", DitherKind::Ordered), 600, {grey}),
-                                       Reference(Settings("normal", DitherKind::Ordered), 600, {colour, grey})}));
+    EXPECT_EQ(recorder.stream, Joined({Reference(Settings("mono", DitherKind::Diffusion), 600, {grey}),
+                                       Reference(Settings("normal", DitherKind::Diffusion), 600, {colour, grey})}));
 }
 
 TEST(RasterJob, FailuresAreRecordedOnceAndLaterCallsDoNothing) {

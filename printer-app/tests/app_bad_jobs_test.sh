@@ -32,7 +32,7 @@ good_job_prints corrupt-png
 # A raster that ends after 120 of its 200 rows: the page is ended with white
 # rows, so the stream is inkband print's of the rows that came, then white.
 rows=$("$write_raster" "$work/cut.pwg" "$work/cut.pnm" 400 200 300 300 srgb 120)
-"$inkband" print "$work/cut.pnm" -o "$work/cut-tool.prn" --resolution 300 --mode normal --dither ordered -q
+"$inkband" print "$work/cut.pnm" -o "$work/cut-tool.prn" --resolution 300 --mode normal --dither diffusion -q
 id=$(submit p1 "$work/cut.pwg" truncated-raster -o inkband-mode=normal)
 expect_end "$id" aborted document-format-error "truncated raster"
 if cmp -s "$out/truncated-raster.prn" "$work/cut-tool.prn"; then pass; else

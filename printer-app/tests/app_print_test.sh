@@ -42,7 +42,7 @@ for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-strea
   id=$(submit p1 "$work/$file" "$name" "${options[@]}")
   state=$(wait_job p1 "$id")
   "$inkband" print "$work/$file" -o "$work/$name.prn" --paper a4 --margins 3mm --resolution 600 --mode normal \
-    --dither ordered -q
+    --dither diffusion -q
   if [ "$state" = completed ] && cmp -s "$out/$name.prn" "$work/$name.prn"; then pass; else
     fail "$file on A4 ($format): $state, streams differ"; job_report p1 "$id"; fi
 done
@@ -60,8 +60,8 @@ while IFS='|' read -r label space dpi job_options tool_options; do
     fail "mode $label: $state, streams differ"; job_report p1 "$id"; fi
 done <<'MODES'
 fine|srgb|600|-o inkband-mode=fine -o print-content-optimize=photo|--mode fine --dither diffusion
-levels5|srgb|300|-o inkband-mode=levels-5|--mode levels-5 --dither ordered
-mono|sgray|300|-o print-color-mode=monochrome -o print-quality=normal|--mode mono --dither ordered
+levels5|srgb|300|-o inkband-mode=levels-5 -o print-content-optimize=text|--mode levels-5 --dither ordered
+mono|sgray|300|-o print-color-mode=monochrome -o print-quality=normal|--mode mono --dither diffusion
 glossy|black|600|-o print-color-mode=color -o media-type=photographic-glossy -o print-quality=high -o print-content-optimize=photo|--quality 5 --media 15 --dither diffusion
 MODES
 

@@ -13,12 +13,12 @@ mkdir -p "$out/a" "$out/b"
 "$app" modify -d pb -o inkband-mode-default=fine-h >/dev/null
 
 # Each printer gets a page of its own, sent at once; pa prints in its
-# automatic mode (plain paper, normal quality, ordered dither), pb in the
+# automatic mode (plain paper, normal quality, error diffusion), pb in the
 # defaults set on it.
 "$write_raster" "$work/a.pwg" "$work/a.pnm" 1200 900 600 600 srgb >/dev/null
 "$write_raster" "$work/b.pwg" "$work/b.pnm" 900 1200 600 600 sgray >/dev/null
-"$inkband" print "$work/a.pnm" -o "$work/a-tool.prn" --resolution 600 --mode normal --dither ordered -q
-"$inkband" print "$work/b.pnm" -o "$work/b-tool.prn" --resolution 600 --mode fine-h --dither ordered -q
+"$inkband" print "$work/a.pnm" -o "$work/a-tool.prn" --resolution 600 --mode normal --dither diffusion -q
+"$inkband" print "$work/b.pnm" -o "$work/b-tool.prn" --resolution 600 --mode fine-h --dither diffusion -q
 check_both() {
   submit pa "$work/a.pwg" "a-$1" >/dev/null &
   local sending=$!

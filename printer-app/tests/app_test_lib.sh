@@ -140,7 +140,7 @@ endstream")
 # stream inkband print makes of its pixels, for good_job_prints.
 good_job_setup() {
   "$1" "$work/good.pwg" "$work/good.pnm" 400 200 300 300 srgb >/dev/null
-  "$inkband" print "$work/good.pnm" -o "$work/good-tool.prn" --resolution 300 --mode normal --dither ordered -q
+  "$inkband" print "$work/good.pnm" -o "$work/good-tool.prn" --resolution 300 --mode normal --dither diffusion -q
 }
 
 # good_job_prints AFTER: the good raster prints on p1 as inkband print prints it.

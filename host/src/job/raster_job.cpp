@@ -240,6 +240,10 @@ struct RasterJob::Impl {
             FeedPrinterRow(row);
             return;
         }
+        // The page rows above the content (a margin, a centred placement)
+        // need no source row: they are made first, so that this line is
+        // the one the resampler takes next and none is dropped.
+        DrainResampler();
         if (!resampler->Done() && resampler->NeedsSourceRow()) resampler->PushSourceRow(row);
         DrainResampler();
     }

@@ -26,12 +26,16 @@ bool PrintDocument(pappl_job_t* job, const pappl_pr_options_t& options, pappl_de
     try {
         // The job's message is read by whoever printed: it names the
         // document, not the spool file's path.
-        plan = host::PlanDocumentJob(TicketOfJob(job, options), {papplJobGetFilename(job)}, {"the document"});
+        plan = host::PlanDocumentJob(TicketOfJob(job, options, JobPaper::Always), {papplJobGetFilename(job)},
+                                     {"the document"});
     } catch (const host::HostError& error) {
         const host::FailureKind kind =
             error.code() == host::kExitBadMode ? host::FailureKind::Mode : host::FailureKind::Document;
         ReportFailure(job, host::JobFailure{kind, error.what(), error.code(),
                                             host::JobReasonForExitCode(error.code(), host::JobStateReason(kind))});
+        // Nor the empty file PAPPL's device open made for the job.
+        std::string ignored;
+        if (std::unique_ptr<JobOutput> output = JobOutput::Open(job, device, ignored)) output->Discard();
         return false;
     }
     if (!StartRasterJob(job, plan->ticket, plan->rasterSetup(), device)) return false;

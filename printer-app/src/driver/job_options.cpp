@@ -69,6 +69,15 @@ void SetMode(host::JobTicket& ticket, const std::string& mode) {
     if (!mode.empty() && mode != kAutoMode) ticket.mode = host::PresetCodes(mode);
 }
 
+// Whether the job names a paper size: "media", or a media-col with its size
+// (a media-col of only a media-type leaves the size to the printer).
+bool NamesMediaSize(pappl_job_t* job) {
+    if (papplJobGetAttribute(job, "media") != nullptr) return true;
+    ipp_t* col = ippGetCollection(papplJobGetAttribute(job, "media-col"), 0);
+    return col != nullptr && (ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION) != nullptr ||
+                              ippFindAttribute(col, "media-size-name", IPP_TAG_ZERO) != nullptr);
+}
+
 // PAPPL's lengths are hundredths of a millimetre.
 host::Micrometres FromHundredths(int length) { return static_cast<host::Micrometres>(length) * 10; }
 
@@ -84,9 +93,10 @@ int ResolutionOf(const int resolution[2]) { return std::max(resolution[0], resol
 
 }  // namespace
 
-host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options) {
+host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options, JobPaper paper) {
     host::JobTicket ticket;
     SetMedia(ticket, options.media);
+    if (paper == JobPaper::WhenAsked && !NamesMediaSize(job)) ticket.paper.reset();
     ticket.scaling = ScalingOf(options.print_scaling);
     host::ParseOrientation(static_cast<int>(options.orientation_requested), ticket.orientation);
     ticket.copies = std::max(options.copies, 1);

@@ -12,12 +12,17 @@
 
 namespace inkband::printer_app {
 
+// Whose paper a job prints on: a document always goes on the job's media
+// (the printer's default when it names none); a raster is a page of its
+// own unless the job names a media, onto which it is then placed.
+enum class JobPaper { Always, WhenAsked };
+
 // The job's media (size and margins), print-scaling, orientation-requested,
 // copies, multiple-document-handling, page-ranges, print-color-mode,
 // print-quality (and the resolution PAPPL chose for it), media-type,
 // print-content-optimize and inkband-mode. Throws host::HostError
 // (kExitBadMode) for an inkband-mode that is no preset.
-host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options);
+host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options, JobPaper paper);
 
 // The job's inkband-mode as named (the printer's default when the job names
 // none): "auto" or a preset, for the job's log.

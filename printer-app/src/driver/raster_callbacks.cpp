@@ -155,7 +155,7 @@ bool StartRasterJob(pappl_job_t* job, const host::JobTicket& ticket, const host:
 
 bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
     try {
-        return StartRasterJob(job, TicketOfJob(job, *options), host::RasterJobSetup{}, device);
+        return StartRasterJob(job, TicketOfJob(job, *options, JobPaper::WhenAsked), host::RasterJobSetup{}, device);
     } catch (const host::HostError& error) {
         ReportFailure(job, host::FailureKind::Mode, error.what());
     }
