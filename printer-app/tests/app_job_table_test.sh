@@ -186,12 +186,12 @@ row copies-2-pages-2-3 4 - - doc.tif doc "$doc_tool --copies 2 --pages 2-3" "${d
 # 25 in; filling covers the area; at its own size the large one is cropped
 # to the area and the small one is 600 x 900 pixels, (1170 - 600) / 2 = 285
 # and (1678 - 900) / 2 = 389 in.
-known="app-pwg app-urf" row fit-large 1 "95 35 1049 1678" - large.png large "$photo_tool --scaling fit" "${photo_ipp[@]}" print-scaling=fit
-known="app-pwg app-urf" row fill-large 1 "35 35 1170 1678" - large.png large "$photo_tool --scaling fill" "${photo_ipp[@]}" print-scaling=fill
-known="app-pwg app-urf" row none-large 1 "35 35 1170 1678" - large.png large "$photo_tool --scaling none" "${photo_ipp[@]}" print-scaling=none
-known="app-pwg app-urf" row fit-small 1 "60 35 1119 1678" - small.png small "$photo_tool --scaling fit" "${photo_ipp[@]}" print-scaling=fit
-known="app-pwg app-urf" row fill-small 1 "35 35 1170 1678" - small.png small "$photo_tool --scaling fill" "${photo_ipp[@]}" print-scaling=fill
-known="app-pwg app-urf" row none-small 1 "320 424 600 900" - small.png small "$photo_tool --scaling none" "${photo_ipp[@]}" print-scaling=none
+row fit-large 1 "95 35 1049 1678" - large.png large "$photo_tool --scaling fit" "${photo_ipp[@]}" print-scaling=fit
+row fill-large 1 "35 35 1170 1678" - large.png large "$photo_tool --scaling fill" "${photo_ipp[@]}" print-scaling=fill
+row none-large 1 "35 35 1170 1678" - large.png large "$photo_tool --scaling none" "${photo_ipp[@]}" print-scaling=none
+row fit-small 1 "60 35 1119 1678" - small.png small "$photo_tool --scaling fit" "${photo_ipp[@]}" print-scaling=fit
+row fill-small 1 "35 35 1170 1678" - small.png small "$photo_tool --scaling fill" "${photo_ipp[@]}" print-scaling=fill
+row none-small 1 "320 424 600 900" - small.png small "$photo_tool --scaling none" "${photo_ipp[@]}" print-scaling=none
 
 # orientation-requested of a portrait page of 1000 x 1400 pixels, fitted:
 # portrait at 1170/1000, 1170 x 1638 pixels, (1678 - 1638) / 2 = 20 down;
@@ -199,21 +199,21 @@ known="app-pwg app-urf" row none-small 1 "320 424 600 900" - small.png small "$p
 # 836) / 2 = 421 down.
 turn_tool="--paper a6 --print-quality draft --content text-and-graphic --scaling fit"
 turn_ipp=(margins=300 "${draft[@]}" print-content-optimize=text-and-graphic print-scaling=fit)
-known="app-pwg app-urf" row portrait 1 "35 55 1170 1638" - portrait.tif portrait "$turn_tool --orientation portrait" "${turn_ipp[@]}" \
+row portrait 1 "35 55 1170 1638" - portrait.tif portrait "$turn_tool --orientation portrait" "${turn_ipp[@]}" \
   orientation-requested=3
-known="app-pwg app-urf" row landscape 1 "35 456 1170 836" - portrait.tif portrait "$turn_tool --orientation landscape" "${turn_ipp[@]}" \
+row landscape 1 "35 456 1170 836" - portrait.tif portrait "$turn_tool --orientation landscape" "${turn_ipp[@]}" \
   orientation-requested=4
 
 # print-color-mode auto: a grey PDF and a colour JPEG as documents; grey and
 # colour pixels of the paper's size also as rasters and through the filter
 # (whose defaults are this ticket's: auto colour, normal quality, the
-# raster's 300 dpi, ordered dither for rasters).
+# raster's 300 dpi, error diffusion for content of no stated kind).
 row grey-pdf 1 - - greydoc.pdf - "--paper a6 --print-quality normal --resolution 300" margins=300 print-quality=4 \
   printer-resolution=300 print-color-mode=auto
 row colour-jpeg 1 - - photo.jpg - "--paper a6 --print-quality normal --resolution 300" margins=300 print-quality=4 \
   printer-resolution=300 print-color-mode=auto
-colour_tool="--paper a6 --margins 0 --print-quality normal --resolution 300 --content graphic"
-colour_ipp=(margins=0 print-quality=4 printer-resolution=300 print-content-optimize=graphic print-color-mode=auto)
+colour_tool="--paper a6 --margins 0 --print-quality normal --resolution 300"
+colour_ipp=(margins=0 print-quality=4 printer-resolution=300 print-color-mode=auto)
 row grey-pixels 1 - none grey.png grey "$colour_tool" "${colour_ipp[@]}"
 row colour-pixels 1 - none colour.png colour "$colour_tool" "${colour_ipp[@]}"
 
