@@ -61,7 +61,7 @@ resampled "300 x 600 dpi: columns doubled" 600 -- "size=32x40,dpi=300x600" 64x40
 resampled "1200 dpi: halved to 600" 600 -- "size=128x80,dpi=1200" 64x40
 resampled "150 dpi: doubled to 300" 300 -- "size=32x20,dpi=150" 64x40
 resampled "pages resampled and not, one after another" 600 -- "size=50x31,dpi=1200x300" 25x62 \
-  "size=40x40,dpi=600" 40x40 "size=7x9,dpi=72" 58x75
+  "size=40x40,dpi=600" 40x40 "size=7x9,dpi=400" 11x14
 
 # Headers made by the PPD's code for the chosen options, as a rasterizer
 # makes them: the filter reads the choices from the header alone.

@@ -28,7 +28,7 @@ wait_record() {
 
 jobs=10
 for n in $(seq "$jobs"); do
-  id=$(submit p1 "$work/page.pwg" "job-$n" -o inkband-mode=normal)
+  id=$(submit p1 "$work/page.pwg" "job-$n" -o inkband-mode=normal -o print-content-optimize=text)
   state=$(wait_job p1 "$id")
   [ "$state" = completed ] || fail "job $n: $state"
   wait_record "$id" || fail "job $n: no figures recorded"

@@ -26,11 +26,11 @@ if [ "$state" = completed ] && valid_stream "$out/photo.prn" 1; then pass; else 
 "$inkband" inspect "$out/photo.prn" --png "$work/inspect.png" --width "$width" --height "$height" --mode normal -q
 "$inkband" inspect "$out/photo.prn" --json --width "$width" --height "$height" --mode normal >"$work/figures.json"
 # The print preview in the printer's defaults, set to draft: A4 at 300 dpi
-# in the draft preset, 3 mm margins, ordered dither.
+# in the draft preset, 3 mm margins, error diffusion (content of no stated kind).
 "$app" modify -d p1 -o print-quality-default=draft >/dev/null
 write_pdf "$work/proof.pdf" 2
 "$inkband" print "$work/proof.pdf" -o "$work/proof.prn" --paper a4 --margins 3mm --resolution 300 --mode draft \
-  --dither ordered -q
+  --dither diffusion -q
 "$inkband" inspect "$work/proof.prn" --png "$work/proof.png" --paper a4 --mode draft -q
 "$inkband" inspect "$work/proof.prn" --json --paper a4 --mode draft >"$work/proof.json"
 

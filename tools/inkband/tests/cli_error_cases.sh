@@ -56,7 +56,8 @@ expect "mode without layout" 4 "the print mode has no layout (quality 0, media 5
   print "$sample" -o "$work/d.prn" --quality 0 --media 50
 no_file "mode without layout" "$work/d.prn"
 expect "unknown preset" 4 "unknown mode 'photo'; the modes are: mono" -- print "$sample" -o "$work/e.prn" --mode photo
-expect "page too wide" 6 "page 1 is 40000 pixels wide; layout 3 at 16 rows per band carries at most" -- \
+# A grey page prints in black ink alone (layout 1), whose rows are the widest.
+expect "page too wide" 6 "the job's widest page is 40000 pixels wide; layout 1 at 16 rows per band carries at most" -- \
   print "$work/wide.pgm" -o "$work/f.prn"
 # The variant flow takes no rows: the module's refusal, by name.
 expect "module refusal" 5 "the module refused OutputProduceTwo for row 0 of page 1: OUTPUT_OUT_OF_ORDER (-256" -- \
@@ -93,8 +94,9 @@ expect "pages syntax" 2 "--pages '2-5;8': expected page numbers and ranges such 
   print "$sample" -o "$work/p.prn" --pages '2-5;8'
 expect "pages from 0" 2 "--pages '0-2': pages count from 1" -- print "$sample" -o "$work/p.prn" --pages 0-2
 expect "pages backwards" 2 "--pages '5-2': the range 5-2 runs backwards" -- print "$sample" -o "$work/p.prn" --pages 5-2
-expect "page past the end" 2 "--pages 1-2 asks for page 2 of $sample, which has 1 page" -- \
-  print "$sample" -o "$work/p.prn" --pages 1-2
+# A range that runs past the end stops there; one that begins past it is refused.
+expect "page past the end" 2 "pages 2-3 ask for page 2 of $sample, which has 1 page" -- \
+  print "$sample" -o "$work/p.prn" --pages 2-3
 no_file "page past the end" "$work/p.prn"
 
 # A dry run writes nothing, not even with -o; a real run needs -o.
@@ -105,7 +107,7 @@ no_file "dry run" "$work/dry.prn"
 expect "print without output" 2 "--output is required" -- print "$sample"
 expect "dry run of a mode without layout" 4 "the print mode has no layout" -- \
   print "$sample" --dry-run --quality 0 --media 50
-expect "dry run of a page too wide" 6 "page 1 is 40000 pixels wide" -- print "$work/wide.pgm" --dry-run
+expect "dry run of a page too wide" 6 "the job's widest page is 40000 pixels wide" -- print "$work/wide.pgm" --dry-run
 
 # The paper preview: a paper the layout refuses, and a resolution the stream
 # does not tell.
