@@ -147,6 +147,10 @@ public:
     const std::optional<PrintSettings>& settings() const;
 
 private:
+    // Whether a next page may begin: not failed, finished or stopped; an
+    // open page is ended first.
+    bool ReadyForPage();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -304,14 +304,19 @@ int RasterJob::pagesPrinted() const { return impl_->pagesPrinted; }
 int RasterJob::sheetsPrinted() const { return impl_->sheets; }
 const std::optional<PrintSettings>& RasterJob::settings() const { return impl_->settings; }
 
-bool RasterJob::StartPage(const RasterPage& page) {
+bool RasterJob::ReadyForPage() {
     Impl& s = *impl_;
     if (s.failure || s.finished) return false;
     if (s.Halted()) {
         EndPageEarly();
         return false;
     }
-    if (s.pageOpen && !EndPage()) return false;
+    return !s.pageOpen || EndPage();
+}
+
+bool RasterJob::StartPage(const RasterPage& page) {
+    Impl& s = *impl_;
+    if (!ReadyForPage()) return false;
     ++s.pagesGiven;
     if (page.width < 1 || page.height < 1 || page.xDpi < 1 || page.yDpi < 1) {
         Fail(FailureKind::Document,
@@ -340,12 +345,7 @@ bool RasterJob::StartPage(const RasterPage& page) {
 
 bool RasterJob::StartPrinterPage(int width, int height, bool grey) {
     Impl& s = *impl_;
-    if (s.failure || s.finished) return false;
-    if (s.Halted()) {
-        EndPageEarly();
-        return false;
-    }
-    if (s.pageOpen && !EndPage()) return false;
+    if (!ReadyForPage()) return false;
     ++s.pagesGiven;
     if (!s.settings) s.settings = s.RasterSettings(grey);
     const int dpi = s.settings->resolution > 0 ? s.settings->resolution : 600;
