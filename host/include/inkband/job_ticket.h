@@ -108,12 +108,18 @@ struct JobTicket {
 
 // IPP's keywords and values, as clients send them. Each returns false for a
 // value it does not know and leaves `out` alone.
-bool ParsePrintScaling(std::string_view keyword, PrintScaling& out);   // auto, auto-fit, fill, fit, none
-bool ParseOrientation(int ippEnum, Orientation& out);                  // 3 to 7
-bool ParseOrientation(std::string_view keyword, Orientation& out);     // portrait, landscape, reverse-landscape, reverse-portrait, none
-bool ParseColorMode(std::string_view keyword, ColorMode& out);         // auto, color, monochrome
-bool ParseQuality(std::string_view keyword, Quality& out);             // draft, normal, high
-bool ParseContentKind(std::string_view keyword, ContentKind& out);     // auto, photo, graphic(s), text, text-and-graphic(s)
+// auto, auto-fit, fill, fit, none.
+bool ParsePrintScaling(std::string_view keyword, PrintScaling& out);
+// The enum's values 3 to 7, or portrait, landscape, reverse-landscape,
+// reverse-portrait, none.
+bool ParseOrientation(int ippEnum, Orientation& out);
+bool ParseOrientation(std::string_view keyword, Orientation& out);
+// auto, color, monochrome.
+bool ParseColorMode(std::string_view keyword, ColorMode& out);
+// draft, normal, high.
+bool ParseQuality(std::string_view keyword, Quality& out);
+// auto, photo, graphic(s), text, text-and-graphic(s).
+bool ParseContentKind(std::string_view keyword, ContentKind& out);
 // "2-5,8": numbers and ranges FIRST-LAST separated by commas, nothing else
 // (no spaces, no open ranges), counted from 1. Throws HostError (kExitUsage)
 // for anything else, for page 0 and for a range that runs backwards; the

@@ -15,7 +15,7 @@ std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) 
 
 }  // namespace
 
-CopySpool::CopySpool(std::uint64_t limit) : limit_(limit) {}
+CopySpool::CopySpool(std::uint64_t limit, std::uint64_t inMemory) : limit_(limit), inMemory_(inMemory) {}
 
 CopySpool::~CopySpool() = default;
 
@@ -24,7 +24,7 @@ void CopySpool::Append(const std::uint8_t* data, std::size_t length) {
         throw HostError(kExitTooLarge, "the job's pages take more than " + Megabytes(limit_) +
                                            " of command stream to keep for its copies");
     }
-    if (!file_ && memory_.size() + length > kInMemoryBytes) MoveToFile();
+    if (!file_ && memory_.size() + length > inMemory_) MoveToFile();
     if (file_) {
         if (std::fwrite(data, 1, length, file_.get()) != length) {
             throw std::runtime_error("the copies' temporary file could not be written");

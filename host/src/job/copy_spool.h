@@ -20,7 +20,8 @@ class CopySpool {
 public:
     static constexpr std::uint64_t kInMemoryBytes = std::uint64_t{32} << 20;
 
-    explicit CopySpool(std::uint64_t limit);
+    // Keeps up to `limit` bytes in all, the first `inMemory` of them in memory.
+    explicit CopySpool(std::uint64_t limit, std::uint64_t inMemory = kInMemoryBytes);
     ~CopySpool();
     CopySpool(const CopySpool&) = delete;
     CopySpool& operator=(const CopySpool&) = delete;
@@ -47,6 +48,7 @@ private:
     void MoveToFile();
 
     std::uint64_t limit_;
+    std::uint64_t inMemory_;
     std::uint64_t size_ = 0;        // every byte kept
     std::uint64_t pageStart_ = 0;   // of the page being kept
     std::vector<std::uint8_t> memory_;
