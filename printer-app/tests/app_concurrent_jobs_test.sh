@@ -162,6 +162,9 @@ waited=$((($(date +%s%N) - cancelled_at) / 1000000))
 state=$(job_state p1 "$id")
 if [ "$state" = canceled ] && [ "$waited" -lt $((5000 * slower)) ]; then pass; else
   fail "the cancelled white fill: $state after $waited ms"; grep "\[Job $id\]" "$work/log" | tail -12; fi
+# The job's state can be final (a cancel sets it at once) before its thread
+# has committed the stream: wait a little for the file.
+for i in $(seq 100); do [ -e "$out/p1/tall.prn" ] && break; sleep 0.05; done
 if valid_stream "$out/p1/tall.prn" 1; then pass; else
   fail "the cancelled page is not ended: $("$inkband" inspect "$out/p1/tall.prn" 2>&1 | head -1)"; fi
 rm -rf "$work/ids"; mkdir -p "$work/ids"

@@ -121,7 +121,11 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* 
         papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Page %u ended %d lines short; the rest of the page is printed white.",
                     page, missing);
     }
-    return context->raster.EndPage();
+    // A cancelled job's page ends where the cancel stopped it. PAPPL marks a
+    // job whose page callback fails aborted, over the canceled state its
+    // Cancel-Job may already have set (a streamed raster not yet processing
+    // when the cancel came), so a cancel is never a failure here.
+    return context->raster.EndPage() || papplJobIsCanceled(job);
 }
 
 }  // namespace
@@ -182,7 +186,7 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     const bool started = context->raster.StartPage(raster);
     // A raster's mode is decided by its first page.
     if (started && page == 1 && context->raster.settings()) LogMode(job, *context->raster.settings());
-    return started;
+    return started || papplJobIsCanceled(job);
 }
 
 bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
@@ -207,6 +211,8 @@ bool EndRasterJob(pappl_job_t* job, int* sheetsPrinted) {
     const bool kept = context->raster.streamEnded() && !printsAgain && !nothingPrinted
                           ? context->output->Commit()
                           : (context->output->Discard(), false);
+    // Cancelled: PAPPL ends the job canceled unless a callback fails.
+    if (papplJobIsCanceled(job)) return true;
     if (const std::optional<host::JobFailure>& failure = context->raster.failure()) {
         ReportFailure(job, *failure);
         return false;
