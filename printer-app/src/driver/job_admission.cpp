@@ -60,6 +60,8 @@ void ParkForGood(pappl_job_t* job) {
     while (true) never->wait(lock);
 }
 
+bool JobCancelled(pappl_job_t* job) { return papplJobIsCanceled(job) && papplJobGetState(job) != IPP_JSTATE_ABORTED; }
+
 bool JobStopped(pappl_job_t* job) {
     return papplJobIsCanceled(job) || papplSystemIsShutdown(papplPrinterGetSystem(papplJobGetPrinter(job)));
 }

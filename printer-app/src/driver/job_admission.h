@@ -58,6 +58,10 @@ private:
 // that both take effect within a moment.
 bool JobStopped(pappl_job_t* job);
 
+// Whether the job was cancelled by Cancel-Job. PAPPL's papplJobIsCanceled
+// also says so of an aborted job.
+bool JobCancelled(pappl_job_t* job);
+
 // After a job whose work ended (`started`) or never began because the server
 // is shutting down: reports it aborted (aborted-by-system) with a message, and
 // returns false, what the callback then returns. A cancelled job is left to

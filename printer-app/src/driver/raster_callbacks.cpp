@@ -125,7 +125,7 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* 
     // job whose page callback fails aborted, over the canceled state its
     // Cancel-Job may already have set (a streamed raster not yet processing
     // when the cancel came), so a cancel is never a failure here.
-    return context->raster.EndPage() || papplJobIsCanceled(job);
+    return context->raster.EndPage() || JobCancelled(job);
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     const bool started = context->raster.StartPage(raster);
     // A raster's mode is decided by its first page.
     if (started && page == 1 && context->raster.settings()) LogMode(job, *context->raster.settings());
-    return started || papplJobIsCanceled(job);
+    return started || JobCancelled(job);
 }
 
 bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
@@ -212,7 +212,7 @@ bool EndRasterJob(pappl_job_t* job, int* sheetsPrinted) {
                           ? context->output->Commit()
                           : (context->output->Discard(), false);
     // Cancelled: PAPPL ends the job canceled unless a callback fails.
-    if (papplJobIsCanceled(job)) return true;
+    if (JobCancelled(job)) return true;
     if (const std::optional<host::JobFailure>& failure = context->raster.failure()) {
         ReportFailure(job, *failure);
         return false;
