@@ -24,12 +24,11 @@ bool IsSocket(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-// Where the sub-commands look: the variable's folder, else where PAPPL
-// looks (the user's own server, then root's /run/PROGRAM.sock), else the
-// service's folder. Empty: leave PAPPL's places alone.
+// Where the sub-commands look after the user's own server's socket: the
+// variable's folder, else the service's, when its socket is there, else
+// PAPPL's place of root's server (empty: leave it alone).
 std::string ClientSocketDirectory(const CommandLine& command) {
     if (const char* directory = NonEmpty(std::getenv(kSocketDirectoryVariable))) return directory;
-    if (IsSocket("/run/" + command.Program() + ".sock")) return "";
     if (IsSocket(SocketIn(kServiceSocketDirectory, command))) return kServiceSocketDirectory;
     return "";
 }

@@ -7,9 +7,10 @@
 //   -o socket-directory=DIR, $INKBAND_PRINTER_APP_SOCKET_DIR,
 //   systemd's $RUNTIME_DIRECTORY (the unit's RuntimeDirectory=),
 //   the spool folder, when -o spool-directory names one,
-// and PAPPL's own place when none is given. The sub-commands look in
-// $INKBAND_PRINTER_APP_SOCKET_DIR, or where PAPPL looks and then in the
-// service's folder, /run/inkband-printer-app.
+// and PAPPL's own place when none is given. The sub-commands look for their
+// user's own server where PAPPL does, then in $INKBAND_PRINTER_APP_SOCKET_DIR,
+// else in the service's folder (/run/inkband-printer-app) when its socket is
+// there, else in /run as PAPPL does.
 #pragma once
 
 #include <pappl/pappl.h>
