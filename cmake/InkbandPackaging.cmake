@@ -70,6 +70,14 @@ inkband-printer-app is an IPP Everywhere printer application (PAPPL) whose
 printers print PWG and Apple raster, JPEG, PNG and PDF through the inkband
 output module, with a systemd unit. The package also holds the CUPS raster
 filter rastertoinkband and its PPD.")
+  # The maintainer scripts make and, on purge, remove the service's account
+  # and folders (packaging/debian/printer-app/); adduser is what they use.
+  set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_DEPENDS adduser)
+  # DNS-SD announcements; the app runs without it (docs/printer-app.md).
+  set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_RECOMMENDS avahi-daemon)
+  set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/printer-app/postinst
+      ${PROJECT_SOURCE_DIR}/packaging/debian/printer-app/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/printer-app/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   list(APPEND CPACK_COMPONENTS_ALL printer_app)
 endif()
 

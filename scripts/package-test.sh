@@ -8,7 +8,11 @@
 #   2. `cpack -G DEB`: the four packages, their contents and dependencies,
 #      lintian without errors;
 #   3. `dpkg -i` of the four: the installed commands run, the consumer builds
-#      against /usr; then `dpkg --purge` leaves the machine as it was.
+#      against /usr, the printer application's service passes
+#      scripts/service-check.sh (its unit's systemd-analyze verify and
+#      security, its account, its command run as the unit runs it); then
+#      `dpkg --purge` leaves the machine as it was: no account, folder or
+#      socket of the service.
 #   scripts/package-test.sh      (also reached as ./run package-test)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -108,7 +112,7 @@ for package in "${packages[@]}"; do
   [ -f "$deb" ] || fail "cpack made no $deb"
   debs+=("$deb")
   printf -- '--- %s\n' "$(basename "$deb")"
-  dpkg-deb --field "$deb" Depends
+  dpkg-deb --field "$deb" Depends Recommends
   dpkg-deb --contents "$deb" | awk '{ print "  " $6 }' | tee "$scratch/$package.contents"
 done
 expect_in() {
@@ -126,6 +130,14 @@ expect_in inkband-tools /usr/bin/inkband /usr/share/man/man1/inkband.1.gz
 if [ ${#packages[@]} -eq 4 ]; then
   expect_in inkband-printer-app /usr/bin/inkband-printer-app /usr/share/man/man1/inkband-printer-app.1.gz \
     /inkband-printer-app.service /cups/filter/rastertoinkband /cups/model/inkband/inkband.ppd
+fi
+if [ ${#packages[@]} -eq 4 ]; then
+  deb="${debs[3]}"
+  dpkg-deb --field "$deb" Depends | grep -qw adduser || fail "inkband-printer-app does not depend on adduser"
+  [ "$(dpkg-deb --field "$deb" Recommends)" = avahi-daemon ] || fail "inkband-printer-app does not recommend avahi-daemon"
+  for script in postinst prerm postrm; do
+    dpkg-deb --info "$deb" "$script" >/dev/null || fail "inkband-printer-app has no $script"
+  done
 fi
 for deb in "${debs[@]:1}"; do
   dpkg-deb --field "$deb" Depends | grep -q "libinkband0 (= $version)" ||
@@ -153,4 +165,20 @@ log "consumers against /usr: find_package and pkg-config, C and C++"
 build_consumers "$scratch/consumer-system" ""
 run_consumers "$scratch/consumer-system/cmake" /usr/bin/inkband
 run_consumers "$scratch/consumer-system/pkg-config" /usr/bin/inkband
+if [ ${#packages[@]} -eq 4 ]; then
+  # A port of its own beside the printer app's tests', offset as theirs are.
+  offset=$(sed -n 's/^INKBAND_TEST_PORT_OFFSET:[A-Z]*=//p' "$build/CMakeCache.txt")
+  $sudo "$root/scripts/service-check.sh" /usr/bin/inkband $((18795 + ${offset:-0})) \
+    "$root/tools/inkband/sample/sample_page.png"
+  log "dpkg --purge ${packages[*]}: nothing of the service stays"
+  installed_packages=()
+  $sudo dpkg --purge "${packages[@]}" >/dev/null
+  for path in /var/lib/inkband-printer-app /var/cache/inkband-printer-app /var/log/inkband-printer-app \
+      /run/inkband-printer-app /var/spool/inkband-printer-app /var/lib/inkband-printer-app.state \
+      /run/inkband-printer-app.sock; do
+    if [ -e "$path" ]; then fail "the purge left $path"; fi
+  done
+  if getent passwd inkband-printer-app >/dev/null; then fail "the purge left the account inkband-printer-app"; fi
+  if getent group inkband-printer-app >/dev/null; then fail "the purge left the group inkband-printer-app"; fi
+fi
 log "package-test passed"

@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include "app_strings.h"
+#include "command_line.h"
 #include "deferred_save.h"
 #include "driver/document_filter.h"
 #include "driver/job_output.h"
 #include "driver/job_recovery.h"
 #include "driver/printer_driver.h"
 #include "inkband/version.h"
+#include "local_socket.h"
 #include "memory_budget.h"
 #include "previews/preview_pages.h"
 #include "previews/preview_service.h"
@@ -96,9 +98,12 @@ pappl_soptions_t ServerOptions(const char* list) {
     return options;
 }
 
+// The folder of the state file a server run as root keeps by default, the
+// one the service's StateDirectory= makes.
+constexpr const char* kSystemStateDirectory = "/var/lib/inkband-printer-app";
+
 // Where printers and job files live when no option says: the system's
-// folders when run as root (a service), the user's configuration folder
-// otherwise.
+// folders when run as root, the user's configuration folder otherwise.
 std::string DefaultLocation(const char* rootPath, const char* userSuffix) {
     if (getuid() == 0) return rootPath;
     std::string base;
@@ -113,6 +118,18 @@ std::string DefaultLocation(const char* rootPath, const char* userSuffix) {
     return base + "/" + kAppName + userSuffix;
 }
 
+// `drivers` asks a system for its drivers only: it gets one that keeps
+// nothing, so that listing them touches no folder, state or log of a server.
+pappl_system_t* ListingSystem() {
+    pappl_system_t* system = papplSystemCreate(PAPPL_SOPTIONS_NONE, "inkband printer app", 0, nullptr,
+                                               papplGetTempDir(), "-", PAPPL_LOGLEVEL_ERROR, nullptr, false);
+    if (system != nullptr) {
+        papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, nullptr,
+                                     DriverCallback, nullptr);
+    }
+    return system;
+}
+
 bool EnsureDirectory(const std::string& path) {
     if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
     std::fprintf(stderr, "%s: cannot create the spool directory '%s': %s\n", kAppName, path.c_str(),
@@ -122,7 +139,17 @@ bool EnsureDirectory(const std::string& path) {
 
 }  // namespace
 
-pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*data*/) {
+pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data) {
+    const CommandLine& command = *static_cast<const CommandLine*>(data);
+    if (!command.Serving()) return ListingSystem();
+    // A sub-command that finds no server starts one of its own ("server -o
+    // private-server=true", no other options). Run as root it would take the
+    // system's folders and state, which the service's account owns.
+    if (getuid() == 0 && cupsGetOption("private-server", num_options, options) != nullptr) {
+        std::fprintf(stderr, "%s: no server is running (systemctl start inkband-printer-app, or run `%s server` "
+                     "with its options)\n", kAppName, command.Program().c_str());
+        return nullptr;
+    }
     pappl_loglevel_t logLevel = PAPPL_LOGLEVEL_WARN;
     if (const char* level = Option("log-level", num_options, options); level != nullptr && !ParseLogLevel(level, logLevel)) {
         std::fprintf(stderr, "%s: bad log-level '%s': fatal, error, warn, info or debug\n", kAppName, level);
@@ -158,7 +185,10 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     const char* logOption = Option("log-file", num_options, options);
     const std::string logFile = logOption != nullptr ? logOption : spool + "/" + kAppName + ".log";
     const char* stateOption = Option("state-file", num_options, options);
-    const std::string stateFile = stateOption != nullptr ? stateOption : DefaultLocation("/var/lib/inkband-printer-app.state", ".state");
+    if (stateOption == nullptr && getuid() == 0) mkdir(kSystemStateDirectory, 0755);
+    const std::string stateFile =
+        stateOption != nullptr ? stateOption
+                               : DefaultLocation("/var/lib/inkband-printer-app/inkband-printer-app.state", ".state");
 
     pappl_system_t* system =
         papplSystemCreate(ServerOptions(Option("server-options", num_options, options)), "inkband printer app", port,
@@ -174,6 +204,10 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     const char* listen = Option("listen-hostname", num_options, options);
     if (!papplSystemAddListeners(system, listen != nullptr ? listen : "localhost")) {
         std::fprintf(stderr, "%s: cannot listen on %s port %d\n", kAppName, listen != nullptr ? listen : "localhost", port);
+        papplSystemDelete(system);
+        return nullptr;
+    }
+    if (!AddLocalSocketListener(system, command)) {
         papplSystemDelete(system);
         return nullptr;
     }

@@ -17,6 +17,7 @@ extern const char* const kFooterHtml;
 //   log-file=FILE         "-" for stderr, "syslog"; by default FILE in the spool directory
 //   log-level=LEVEL       fatal, error, warn (default), info, debug
 //   state-file=FILE       printers and their defaults, loaded at start and saved on change
+//   socket-directory=DIR  the folder of the local socket (local_socket.h)
 //   auth-service=NAME     PAM service that checks users' passwords for printing and administration over TCP
 //   admin-group=GROUP     group whose members may administer the printers and see the web pages and previews
 //   server-options=LIST   PAPPL's: web-remote, web-security, web-network, no-web-interface, ...

@@ -5,8 +5,10 @@
 #include <pappl/pappl.h>
 
 #include "app_system.h"
+#include "command_line.h"
 #include "driver/printer_driver.h"
 #include "inkband/version.h"
+#include "local_socket.h"
 #include "previews/preview_service.h"
 
 #include <cstring>
@@ -18,9 +20,13 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "devices") == 0 && !AvahiRunning()) return ListLocalDevices();
     }
+    // PAPPL binds and looks for the local socket by itself: it is steered
+    // before it runs (local_socket.h).
+    const CommandLine command(argc, argv);
+    if (!DirectLocalSocket(command)) return 1;
     const int status = papplMainloop(argc, argv, INKBAND_VERSION_STRING, kFooterHtml, DriverCount(), Drivers(),
                                      /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr,
-                                     /*subcmd_cb=*/nullptr, CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
+                                     /*subcmd_cb=*/nullptr, CreateSystem, /*usage_cb=*/nullptr, const_cast<CommandLine*>(&command));
     // The server's previews outlive it: their thread ends here.
     StopPreviews();
     return status;

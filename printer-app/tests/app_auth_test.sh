@@ -10,6 +10,11 @@ source "$(dirname "$0")/app_test_lib.sh"
 app_init "$1" "$2" "$4" auth
 write_raster="$3"
 
+# Other accounts reach the socket too: a folder of its own they may enter
+# (the spool folder is root's alone).
+chmod 711 "$work"
+mkdir -m 755 "$work/run"
+export INKBAND_PRINTER_APP_SOCKET_DIR="$work/run"
 app_start -o auth-service=inkband-test-unused -o admin-group=nogroup
 "$app" add -d p1 -m inkband -v "file://$out" >/dev/null
 "$write_raster" "$work/page.pwg" "$work/page.pnm" 600 400 300 300 srgb >/dev/null

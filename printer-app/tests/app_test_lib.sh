@@ -1,6 +1,7 @@
 # Shared by the printer app's end-to-end tests: a server of its own per test
-# (its own program name, so its own local socket; its own port on 127.0.0.1;
-# its own spool, state and output folders), stopped when the test ends.
+# (its own program name and spool folder, so its own local socket; its own
+# port on 127.0.0.1; its own spool, state and output folders), stopped when
+# the test ends.
 #   source app_test_lib.sh; app_init APP INKBAND PORT TEST-NAME
 # Every wait is bounded; a test never talks to anything but 127.0.0.1.
 set -euo pipefail
@@ -22,6 +23,8 @@ EOF
   chmod +x "$app"
   out="$work/out"
   mkdir -p "$out"
+  # The server's socket follows its spool folder; the sub-commands learn it here.
+  export INKBAND_PRINTER_APP_SOCKET_DIR="$work/spool"
   server_pid=""
   failures=0
   passed=0
@@ -30,15 +33,14 @@ EOF
 
 app_cleanup() {
   app_stop || true
-  rm -f "$(app_socket)"  # PAPPL leaves it behind
+  # A server not run as root also has PAPPL's socket in the temporary folder.
+  [ "$(id -u)" -eq 0 ] || rm -f "${TMPDIR:-/tmp}/$(basename "$app")$(id -u).sock"
   rm -rf "$work"
 }
 
-# app_socket: where PAPPL puts the program's local socket: named after the
-# program, in /run for root, in the temporary folder with the user's id otherwise.
+# app_socket: the server's local socket: named after the program, in its spool folder.
 app_socket() {
-  if [ "$(id -u)" -eq 0 ]; then echo "/run/$(basename "$app").sock"; else
-    echo "${TMPDIR:-/tmp}/$(basename "$app")$(id -u).sock"; fi
+  echo "$INKBAND_PRINTER_APP_SOCKET_DIR/$(basename "$app").sock"
 }
 
 pass() { passed=$((passed + 1)); }
