@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app_strings.h"
 #include "deferred_save.h"
 #include "driver/document_filter.h"
 #include "driver/job_output.h"
@@ -21,6 +20,7 @@
 #include "previews/preview_pages.h"
 #include "previews/preview_service.h"
 #include "size_option.h"
+#include "strings_registration.h"
 #include "without_avahi.h"
 
 namespace inkband::printer_app {
@@ -188,10 +188,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     versions[0].version[2] = INKBAND_VERSION_PATCH;
     papplSystemSetVersions(system, 1, versions);
     papplSystemSetFooterHTML(system, kFooterHtml);
-    // Browsers ask for their region's English too.
-    papplSystemAddStringsData(system, "/en.strings", "en", kEnglishStrings);
-    papplSystemAddStringsData(system, "/en-US.strings", "en-US", kEnglishStrings);
-    papplSystemAddStringsData(system, "/en-GB.strings", "en-GB", kEnglishStrings);
+    AddAppStrings(system);
     AddDocumentFilters(system);
     if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
     // Before the printers are loaded: each gets its preview pages as it is created.
