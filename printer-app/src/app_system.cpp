@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "deferred_save.h"
+#include "dnssd_announcement.h"
 #include "driver/document_filter.h"
 #include "driver/job_output.h"
 #include "driver/job_recovery.h"
@@ -120,6 +121,13 @@ bool EnsureDirectory(const std::string& path) {
     return false;
 }
 
+// Every printer PAPPL creates: at start from the state file, or added while
+// the server runs.
+void PrinterCreated(pappl_printer_t* printer, void* data) {
+    AddPreviewPages(printer, data);
+    AnnounceCreatedPrinter(printer);
+}
+
 }  // namespace
 
 pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*data*/) {
@@ -193,7 +201,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
     // Before the printers are loaded: each gets its preview pages as it is created.
     StartPreviews(system, *previews);
-    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
+    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, PrinterCreated,
                                  DriverCallback, nullptr);
 
     const std::vector<InterruptedJob> interrupted = RecoverStateFile(stateFile, spool);
