@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app_strings.h"
 #include "command_line.h"
 #include "deferred_save.h"
+#include "dnssd_announcement.h"
 #include "driver/document_filter.h"
 #include "driver/job_output.h"
 #include "driver/job_recovery.h"
@@ -23,6 +23,7 @@
 #include "previews/preview_pages.h"
 #include "previews/preview_service.h"
 #include "size_option.h"
+#include "strings_registration.h"
 #include "without_avahi.h"
 
 namespace inkband::printer_app {
@@ -137,6 +138,13 @@ bool EnsureDirectory(const std::string& path) {
     return false;
 }
 
+// Every printer PAPPL creates: at start from the state file, or added while
+// the server runs.
+void PrinterCreated(pappl_printer_t* printer, void* data) {
+    AddPreviewPages(printer, data);
+    AnnounceCreatedPrinter(printer);
+}
+
 }  // namespace
 
 pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data) {
@@ -222,15 +230,12 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     versions[0].version[2] = INKBAND_VERSION_PATCH;
     papplSystemSetVersions(system, 1, versions);
     papplSystemSetFooterHTML(system, kFooterHtml);
-    // Browsers ask for their region's English too.
-    papplSystemAddStringsData(system, "/en.strings", "en", kEnglishStrings);
-    papplSystemAddStringsData(system, "/en-US.strings", "en-US", kEnglishStrings);
-    papplSystemAddStringsData(system, "/en-GB.strings", "en-GB", kEnglishStrings);
+    AddAppStrings(system);
     AddDocumentFilters(system);
     if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
     // Before the printers are loaded: each gets its preview pages as it is created.
     StartPreviews(system, *previews);
-    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
+    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, PrinterCreated,
                                  DriverCallback, nullptr);
 
     const std::vector<InterruptedJob> interrupted = RecoverStateFile(stateFile, spool);

@@ -2,7 +2,8 @@
 # The web pages in headless chromium (web/web_interface.mjs): status, printing
 # defaults, media, jobs, logs and adding a printer load; a default set in the
 # form reaches the printer; the test page prints into the device's folder as
-# a valid stream in the mode chosen.
+# a valid stream in the mode chosen. The pages read as text, not keywords,
+# in browsers set to en-US, en-GB and de (web/localized_pages.mjs).
 #   app_web_test.sh APP INKBAND NODE_MODULES_DIR PORT
 source "$(dirname "$0")/app_test_lib.sh"
 app_init "$1" "$2" "$4" web
@@ -17,6 +18,10 @@ app_start
 mkdir -p "$work/shots"
 if NODE_PATH="$modules" node "$(dirname "$0")/web/web_interface.mjs" "http://127.0.0.1:$port" /p1 \
      "$work/shots"; then pass; else fail "the browser's checks"; fi
+for locale in en-US en-GB de; do
+  if NODE_PATH="$modules" node "$(dirname "$0")/web/localized_pages.mjs" "http://127.0.0.1:$port" /p1 "$locale"; then
+    pass; else fail "the pages in $locale"; fi
+done
 
 for i in $(seq 600); do
   [ "$(job_state p1 1)" = completed ] && break

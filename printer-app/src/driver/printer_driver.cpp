@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "driver/document_filter.h"
+#include "driver/identify_display.h"
 #include "inkband/job_ticket.h"
 #include "driver/raster_callbacks.h"
 #include "driver/test_page_image.h"
@@ -15,6 +17,7 @@
 #include "inkband/page_limits.h"
 #include "inkband/print_modes.h"
 #include "layout/paper_table.h"
+#include "strings_registration.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -58,8 +61,12 @@ void FillMedia(pappl_media_col_t& media, const host::Paper& paper, const char* t
 
 bool StatusCallback(pappl_printer_t* /*printer*/) { return true; }
 
-void IdentifyCallback(pappl_printer_t* printer, pappl_identify_actions_t /*actions*/, const char* message) {
-    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s", message != nullptr ? message : "");
+// The display action (the only one offered): driver/identify_display.h.
+void IdentifyCallback(pappl_printer_t* printer, pappl_identify_actions_t actions, const char* message) {
+    if ((actions & PAPPL_IDENTIFY_ACTIONS_DISPLAY) == 0) return;
+    const std::string text = message != nullptr ? message : "";
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN, "Identify-Printer: %s", text.c_str());
+    RecordIdentify(papplPrinterGetID(printer), text, std::time(nullptr));
 }
 
 // A fresh test page in the temporary directory, which PAPPL removes once the
@@ -104,6 +111,8 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     SetRasterCallbacks(*data);
     data->status_cb = StatusCallback;
     data->identify_cb = IdentifyCallback;
+    data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+    data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
     data->testpage_cb = TestPageCallback;
 
     data->format = kStreamFormat;
@@ -112,7 +121,7 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     data->ppm = 8;
     data->ppm_color = 5;
     data->kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_PHOTO;
-    data->orient_default = IPP_ORIENT_NONE;
+    data->orient_default = IPP_ORIENT_PORTRAIT;
 
     // 8-bit sRGB and grey only: PAPPL hands the pixels over as they are and
     // the host library separates and halftones them.
@@ -161,6 +170,7 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
                   static_cast<int>(modes.size()), nullptr, modes.data());
     ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
                  kAutoMode);
+    AddStringsLanguages(*attrs);
     return true;
 }
 

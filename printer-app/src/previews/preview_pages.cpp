@@ -1,12 +1,14 @@
 #include "previews/preview_pages.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/identify_display.h"
 #include "inkband/print_modes.h"
 #include "previews/job_content_access.h"
 #include "previews/job_ink.h"
@@ -149,6 +151,9 @@ bool PreviewsPage(pappl_client_t* client, void* data) {
     papplClientHTMLPrinterHeader(client, printer, "Previews", papplPrinterGetState(printer) == IPP_PSTATE_PROCESSING ? 10 : 0,
                                  nullptr, nullptr);
     papplClientHTMLPuts(client, kPreviewStyle);
+    if (const std::optional<std::string> banner = IdentifyBanner(id, std::time(nullptr))) {
+        papplClientHTMLPrintf(client, "          <div class=\"banner\" id=\"identify\">%s</div>\n", banner->c_str());
+    }
     papplClientHTMLPuts(client, "          <div class=\"previews\">\n");
     if (page != nullptr) {
         PageView(client, printer, *query.job, *page);

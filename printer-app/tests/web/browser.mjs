@@ -8,7 +8,8 @@ import { join } from 'node:path';
 
 // Runs `body(page, check)` in a new page; check(ok, what) counts a check and
 // prints what failed. Exits 0 when every check passed, 1 otherwise.
-export async function runInBrowser(body) {
+// `locale` (e.g. 'en-GB') is the browser's language, which it asks pages in.
+export async function runInBrowser(body, { locale } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'inkband-chromium-'));
   let failures = 0;
   let passed = 0;
@@ -19,6 +20,7 @@ export async function runInBrowser(body) {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     timeout: 60000,
+    ...(locale ? { locale } : {}),
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
