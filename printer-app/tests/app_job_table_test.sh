@@ -204,15 +204,13 @@ row portrait 1 "35 55 1170 1638" - portrait.tif portrait "$turn_tool --orientati
 row landscape 1 "35 456 1170 836" - portrait.tif portrait "$turn_tool --orientation landscape" "${turn_ipp[@]}" \
   orientation-requested=4
 
-# print-color-mode auto: a grey PDF and a colour JPEG as documents (the
-# landscape photo upright: the printer's default orientation is portrait,
-# the tool's none would turn it); grey and
+# print-color-mode auto: a grey PDF and a colour JPEG as documents; grey and
 # colour pixels of the paper's size also as rasters and through the filter
 # (whose defaults are this ticket's: auto colour, normal quality, the
 # raster's 300 dpi, error diffusion for content of no stated kind).
 row grey-pdf 1 - - greydoc.pdf - "--paper a6 --print-quality normal --resolution 300" margins=300 print-quality=4 \
   printer-resolution=300 print-color-mode=auto
-row colour-jpeg 1 - - photo.jpg - "--paper a6 --print-quality normal --resolution 300 --orientation portrait" margins=300 print-quality=4 \
+row colour-jpeg 1 - - photo.jpg - "--paper a6 --print-quality normal --resolution 300" margins=300 print-quality=4 \
   printer-resolution=300 print-color-mode=auto
 colour_tool="--paper a6 --margins 0 --print-quality normal --resolution 300"
 colour_ipp=(margins=0 print-quality=4 printer-resolution=300 print-color-mode=auto)

@@ -34,8 +34,8 @@ done
 # places them: A4 with the printer's 3 mm margins. A document whose client
 # sends it as application/octet-stream prints as what it is: PAPPL types a
 # PDF itself, the app's sniffer a PNM (a format the printer does not list).
-# The jobs name no orientation, so they take the printer's default,
-# portrait: upright, as the tool's --orientation portrait.
+# The jobs name no orientation: turned when that shows them larger, as the
+# tool's default.
 for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-stream doc.pdf:application/octet-stream; do
   IFS=: read -r file format <<<"$case"
   name="paper-${format##*/}-$file"
@@ -44,7 +44,7 @@ for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-strea
   id=$(submit p1 "$work/$file" "$name" "${options[@]}")
   state=$(wait_job p1 "$id")
   "$inkband" print "$work/$file" -o "$work/$name.prn" --paper a4 --margins 3mm --resolution 600 --mode normal \
-    --orientation portrait --dither diffusion -q
+    --dither diffusion -q
   if [ "$state" = completed ] && cmp -s "$out/$name.prn" "$work/$name.prn"; then pass; else
     fail "$file on A4 ($format): $state, streams differ"; job_report p1 "$id"; fi
 done

@@ -69,6 +69,16 @@ void SetMode(host::JobTicket& ticket, const std::string& mode) {
     if (!mode.empty() && mode != kAutoMode) ticket.mode = host::PresetCodes(mode);
 }
 
+// The printer's orientation-requested-default is portrait, as clients expect
+// to see; while it is, content the job turns no way itself is turned when
+// that shows it larger, as photo and document printing does. A default set
+// to another orientation, and an orientation the job names, are followed.
+host::Orientation OrientationOf(ipp_orient_t orientation, bool named) {
+    host::Orientation turn = host::Orientation::None;
+    if (named || orientation != IPP_ORIENT_PORTRAIT) host::ParseOrientation(static_cast<int>(orientation), turn);
+    return turn;
+}
+
 // Whether the job names a paper size: "media", or a media-col with its size
 // (a media-col of only a media-type leaves the size to the printer).
 bool NamesMediaSize(pappl_job_t* job) {
@@ -98,7 +108,8 @@ host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options,
     SetMedia(ticket, options.media);
     if (paper == JobPaper::WhenAsked && !NamesMediaSize(job)) ticket.paper.reset();
     ticket.scaling = ScalingOf(options.print_scaling);
-    host::ParseOrientation(static_cast<int>(options.orientation_requested), ticket.orientation);
+    ticket.orientation = OrientationOf(options.orientation_requested,
+                                       papplJobGetAttribute(job, "orientation-requested") != nullptr);
     ticket.copies = std::max(options.copies, 1);
     if (ipp_attribute_t* handling = papplJobGetAttribute(job, "multiple-document-handling")) {
         const char* keyword = ippGetString(handling, 0, nullptr);
@@ -133,7 +144,7 @@ host::JobTicket TicketOfPrinter(pappl_printer_t* printer) {
     host::JobTicket ticket;
     SetMedia(ticket, data.media_default);
     ticket.scaling = ScalingOf(data.scaling_default);
-    host::ParseOrientation(static_cast<int>(data.orient_default), ticket.orientation);
+    ticket.orientation = OrientationOf(data.orient_default, false);
     ticket.colorMode = ColorModeOf(data.color_default);
     ticket.quality = QualityOf(data.quality_default);
     ticket.content = ContentOf(data.content_default);
