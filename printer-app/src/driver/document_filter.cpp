@@ -72,14 +72,16 @@ bool SpooledRaster(pappl_job_t* job, pappl_device_t* /*device*/, void* /*data*/)
 
 // PAPPL's own auto-typing of application/octet-stream knows PDF, PNG, JPEG
 // (not every JPEG marker), PWG and Apple raster; this is asked for what it
-// does not know. A format the printer lists comes back as its type; PNM,
-// which it does not list, and content of no known format stay
-// application/octet-stream, whose filter prints the one and ends the other
-// with document-format-error (PAPPL would refuse the request without a
-// type, and the client would learn less).
+// does not know, while the request is read. A format the printer lists
+// comes back as its type; PNM, which it does not list, as
+// application/octet-stream, whose filter prints it. Content of no known
+// format comes back as no type at all: PAPPL then refuses the request
+// before it makes a job (document_format_refusal.cpp gives the refusal its
+// status), so nothing is spooled, aborted or written for it.
 const char* SniffedType(const unsigned char* header, std::size_t size, void* /*data*/) {
     const std::optional<host::DocumentFormat> format = host::SniffFormat(header, size);
-    if (!format || *format == host::DocumentFormat::Pnm) return "application/octet-stream";
+    if (!format) return nullptr;
+    if (*format == host::DocumentFormat::Pnm) return "application/octet-stream";
     return host::MediaType(*format);
 }
 
