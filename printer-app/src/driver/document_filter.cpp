@@ -22,11 +22,20 @@ namespace {
 // The document's plan (its pages, colour and mode) is made before the
 // output is opened, so that a document that cannot be read leaves no file.
 bool PrintDocument(pappl_job_t* job, const pappl_pr_options_t& options, pappl_device_t* device) {
+    // PAPPL's scheduler may start a job whose document it has already let go
+    // (a job cancelled or ended as the start is made): nothing to print.
+    const char* filename = papplJobGetFilename(job);
+    if (filename == nullptr) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The job has no document to print.");
+        papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+        papplJobSetMessage(job, "%s", "the job has no document to print");
+        return false;
+    }
     std::optional<host::DocumentJobPlan> plan;
     try {
         // The job's message is read by whoever printed: it names the
         // document, not the spool file's path.
-        plan = host::PlanDocumentJob(TicketOfJob(job, options, JobPaper::Always), {papplJobGetFilename(job)},
+        plan = host::PlanDocumentJob(TicketOfJob(job, options, JobPaper::Always), {filename},
                                      {"the document"});
     } catch (const host::HostError& error) {
         const host::FailureKind kind =
