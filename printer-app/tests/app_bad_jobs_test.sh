@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bad jobs end cleanly and the server keeps printing: a corrupt PNG, a PWG
-# raster that ends in the middle of its page, a "PDF" that is not one, text
-# sent as application/octet-stream and a job cancelled mid-page each end aborted or cancelled with a reason, leave
-# no page unterminated in the stream, and the next job prints correctly.
+# raster that ends in the middle of its page, a "PDF" that is not one and a
+# job cancelled mid-page each end aborted or cancelled with a reason, leave
+# no page unterminated in the stream, and the next job prints correctly; text
+# is refused on arrival, leaving no job and no file.
 #   app_bad_jobs_test.sh APP INKBAND WRITE_RASTER SAMPLE.png PORT
 source "$(dirname "$0")/app_test_lib.sh"
 app_init "$1" "$2" "$5" bad
@@ -48,14 +49,24 @@ expect_end "$id" aborted document-format-error "text sent as a PDF"
 if [ ! -s "$out/fake-pdf.prn" ]; then pass; else fail "the text sent as a PDF wrote a stream"; fi
 good_job_prints fake-pdf
 
-# Text sent as application/octet-stream: none of the formats the app reads.
+# Text, sent as application/octet-stream (none of the formats the app reads)
+# or declared as text/plain (a format the printer does not list), is refused
+# on arrival with client-error-document-format-not-supported by Print-Job,
+# Validate-Job and Send-Document: no job takes it, nothing is written.
 printf 'Dear printer, this is plain text.\n' >"$work/note.txt"
-id=$(submit p1 "$work/note.txt" octet-text -o document-format=application/octet-stream)
-expect_end "$id" aborted document-format-error "text sent as application/octet-stream"
-if [ ! -e "$out/octet-text.prn" ] && ! compgen -G "$out/.octet-text.prn-*" >/dev/null; then pass; else
-  fail "the text sent as application/octet-stream left a file"; ls -la "$out"; fi
-if job_report p1 "$id" | grep -q "unsupported format"; then pass; else
-  fail "no message on the text sent as application/octet-stream"; job_report p1 "$id"; fi
+files_before=$(ls -A "$out")
+for format in application/octet-stream text/plain; do
+  if report=$(ipptool -T 10 -t -d format="$format" -f "$work/note.txt" "$(printer_uri p1)" \
+                "$(dirname "$0")/refused_format.test" 2>&1); then pass; else
+    fail "text as $format was not refused on arrival"; echo "$report" | sed 's/^/  /'; fi
+done
+# The app's own client says why.
+if ! message=$(submit p1 "$work/note.txt" octet-text -o document-format=application/octet-stream 2>&1) &&
+   grep -q "not a PDF, JPEG, PNG, TIFF, PNM, PWG or Apple raster file" <<<"$message"; then pass; else
+  fail "submit of text as application/octet-stream: $message"; fi
+if [ "$(ls -A "$out")" = "$files_before" ]; then pass; else fail "the refused text left files"; ls -la "$out"; fi
+if ! "$app" jobs -d p1 | grep -qv -e completed -e canceled -e aborted; then pass; else
+  fail "a refused document left a job waiting"; "$app" jobs -d p1; fi
 good_job_prints octet-text
 
 # A long PDF at 600 dpi, cancelled once its stream has begun: the page being

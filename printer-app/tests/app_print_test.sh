@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The printer app end to end: a printer on a file:// device prints a PNG, a
 # JPEG, a PDF and a PWG raster sent by the app's own `submit` and by
-# ipptool's print-job-and-wait test, and a PNM and a PDF sent as
+# ipptool's print-job-and-wait test, and a PNM, a PDF and a JPEG sent as
 # application/octet-stream; every stream is valid, and a PWG raster
 # prints byte for byte as `inkband print` prints the same pixels, in four
 # modes chosen by inkband-mode or by the standard attributes.
@@ -33,10 +33,14 @@ done
 # Photos and documents are placed on the paper as `inkband print --paper`
 # places them: A4 with the printer's 3 mm margins. A document whose client
 # sends it as application/octet-stream prints as what it is: PAPPL types a
-# PDF itself, the app's sniffer a PNM (a format the printer does not list).
+# PDF itself, the app's sniffer a PNM (a format the printer does not list)
+# and a JPEG whose first marker is no APP marker (PAPPL knows JPEG only by one).
 # The jobs name no orientation: turned when that shows them larger, as the
 # tool's default.
-for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-stream doc.pdf:application/octet-stream; do
+app0_length=$(od -An -tu1 -j4 -N2 "$work/photo.jpg" | awk '{ print $1 * 256 + $2 }')
+{ head -c 2 "$work/photo.jpg"; tail -c +$((5 + app0_length)) "$work/photo.jpg"; } >"$work/bare.jpg"
+for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-stream doc.pdf:application/octet-stream \
+            bare.jpg:application/octet-stream; do
   IFS=: read -r file format <<<"$case"
   name="paper-${format##*/}-$file"
   options=(-o inkband-mode=normal)

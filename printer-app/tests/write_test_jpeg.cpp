@@ -2,8 +2,9 @@
 // app's JPEG jobs; or progressive, whose decoder holds every coefficient of
 // the picture at once; or progressive and declaring a larger picture than
 // its data holds (a decompression bomb: a few hundred bytes that make an
-// unguarded libjpeg allocate for the declared size before it reads a scan).
-//   write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT]]
+// unguarded libjpeg allocate for the declared size before it reads a scan);
+// or a grey photo, one channel.
+//   write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT] | grey]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,10 @@ int DeclareSize(const char* path, int width, int height) {
 
 int main(int argc, char** argv) {
     const bool progressive = argc >= 5 && std::strcmp(argv[4], "progressive") == 0;
-    if ((argc != 4 && argc != 5 && argc != 7) || (argc > 4 && !progressive)) {
-        std::fprintf(stderr, "usage: write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT]]\n");
+    const bool grey = argc == 5 && std::strcmp(argv[4], "grey") == 0;
+    if ((argc != 4 && argc != 5 && argc != 7) || (argc > 4 && !progressive && !grey)) {
+        std::fprintf(stderr,
+                     "usage: write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT] | grey]\n");
         return 1;
     }
     const int width = std::atoi(argv[2]);
@@ -50,15 +53,19 @@ int main(int argc, char** argv) {
     jpeg_stdio_dest(&info, file);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    const int channels = grey ? 1 : 3;
+    info.input_components = channels;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width && grey; ++x) {
+            row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 255 / width + y * 255 / height) / 2);
+        }
+        for (int x = 0; x < width && !grey; ++x) {
             row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(x * 255 / width);
             row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(y * 255 / height);
             row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>((x + y) % 64 < 32 ? 60 : 200);

@@ -22,11 +22,20 @@ namespace {
 // The document's plan (its pages, colour and mode) is made before the
 // output is opened, so that a document that cannot be read leaves no file.
 bool PrintDocument(pappl_job_t* job, const pappl_pr_options_t& options, pappl_device_t* device) {
+    // PAPPL's scheduler may start a job whose document it has already let go
+    // (a job cancelled or ended as the start is made): nothing to print.
+    const char* filename = papplJobGetFilename(job);
+    if (filename == nullptr) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The job has no document to print.");
+        papplJobSetReasons(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, PAPPL_JREASON_NONE);
+        papplJobSetMessage(job, "%s", "the job has no document to print");
+        return false;
+    }
     std::optional<host::DocumentJobPlan> plan;
     try {
         // The job's message is read by whoever printed: it names the
         // document, not the spool file's path.
-        plan = host::PlanDocumentJob(TicketOfJob(job, options, JobPaper::Always), {papplJobGetFilename(job)},
+        plan = host::PlanDocumentJob(TicketOfJob(job, options, JobPaper::Always), {filename},
                                      {"the document"});
     } catch (const host::HostError& error) {
         const host::FailureKind kind =
@@ -72,14 +81,16 @@ bool SpooledRaster(pappl_job_t* job, pappl_device_t* /*device*/, void* /*data*/)
 
 // PAPPL's own auto-typing of application/octet-stream knows PDF, PNG, JPEG
 // (not every JPEG marker), PWG and Apple raster; this is asked for what it
-// does not know. A format the printer lists comes back as its type; PNM,
-// which it does not list, and content of no known format stay
-// application/octet-stream, whose filter prints the one and ends the other
-// with document-format-error (PAPPL would refuse the request without a
-// type, and the client would learn less).
+// does not know, while the request is read. A format the printer lists
+// comes back as its type; PNM, which it does not list, as
+// application/octet-stream, whose filter prints it. Content of no known
+// format comes back as no type at all: PAPPL then refuses the request
+// before it makes a job (document_format_refusal.cpp gives the refusal its
+// status), so nothing is spooled, aborted or written for it.
 const char* SniffedType(const unsigned char* header, std::size_t size, void* /*data*/) {
     const std::optional<host::DocumentFormat> format = host::SniffFormat(header, size);
-    if (!format || *format == host::DocumentFormat::Pnm) return "application/octet-stream";
+    if (!format) return nullptr;
+    if (*format == host::DocumentFormat::Pnm) return "application/octet-stream";
     return host::MediaType(*format);
 }
 

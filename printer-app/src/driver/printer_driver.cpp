@@ -95,6 +95,20 @@ std::vector<const char*> ModeKeywords() {
     return keywords;
 }
 
+// Capabilities PAPPL 1.3.1 leaves out and IPP Everywhere clients ask for,
+// stated as the printer has them: one rendering of every colour (the host
+// pipeline's), one page a side, and no preferred values offered in answer to
+// a Validate-Job.
+void AddFixedCapabilities(ipp_t* attrs) {
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-default", nullptr,
+                 "auto");
+    ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-supported", nullptr,
+                 "auto");
+    ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "number-up-default", 1);
+    ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "number-up-supported", 1);
+    ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+}
+
 }  // namespace
 
 pappl_pr_driver_t* Drivers() { return kDrivers; }
@@ -171,6 +185,7 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
                  kAutoMode);
     AddStringsLanguages(*attrs);
+    AddFixedCapabilities(*attrs);
     return true;
 }
 
