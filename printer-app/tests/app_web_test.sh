@@ -18,6 +18,9 @@ app_start
 mkdir -p "$work/shots"
 if NODE_PATH="$modules" node "$(dirname "$0")/web/web_interface.mjs" "http://127.0.0.1:$port" /p1 \
      "$work/shots"; then pass; else fail "the browser's checks"; fi
+# The test page above may still be printing (slowly, under the sanitizers):
+# the pages below read the printer's state.
+for i in $(seq 600); do "$app" status -d p1 | grep -q idle && break; sleep 0.1; done
 for locale in en-US en-GB de; do
   if NODE_PATH="$modules" node "$(dirname "$0")/web/localized_pages.mjs" "http://127.0.0.1:$port" /p1 "$locale"; then
     pass; else fail "the pages in $locale"; fi

@@ -42,7 +42,8 @@ void CopySpool::EndPage() {
 
 void CopySpool::MoveToFile() {
     file_.reset(std::tmpfile());
-    if (!file_ || std::fwrite(memory_.data(), 1, memory_.size(), file_.get()) != memory_.size()) {
+    // Nothing kept yet has no buffer to write (fwrite must not be given null).
+    if (!file_ || (!memory_.empty() && std::fwrite(memory_.data(), 1, memory_.size(), file_.get()) != memory_.size())) {
         throw std::runtime_error("no temporary file could be made for the job's copies");
     }
     std::vector<std::uint8_t>().swap(memory_);
