@@ -21,6 +21,8 @@
 #include "previews/preview_pages.h"
 #include "previews/preview_service.h"
 #include "size_option.h"
+#include "supplies/ink_page.h"
+#include "supplies/ink_supplies.h"
 #include "without_avahi.h"
 
 namespace inkband::printer_app {
@@ -113,6 +115,12 @@ std::string DefaultLocation(const char* rootPath, const char* userSuffix) {
     return base + "/" + kAppName + userSuffix;
 }
 
+// Each printer, as it is created or loaded, gets its preview and ink pages.
+void AddPrinterPages(pappl_printer_t* printer, void* data) {
+    AddPreviewPages(printer, data);
+    AddInkPage(printer);
+}
+
 bool EnsureDirectory(const std::string& path) {
     if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
     std::fprintf(stderr, "%s: cannot create the spool directory '%s': %s\n", kAppName, path.c_str(),
@@ -195,8 +203,10 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* /*da
     AddDocumentFilters(system);
     if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
     // Before the printers are loaded: each gets its preview pages as it is created.
-    StartPreviews(system, *previews);
-    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPreviewPages,
+    // The renderer counts every printed page's ink in the levels.
+    StartInkSupplies(system, stateFile);
+    StartPreviews(system, *previews, RunningInkLedger());
+    papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, AddPrinterPages,
                                  DriverCallback, nullptr);
 
     const std::vector<InterruptedJob> interrupted = RecoverStateFile(stateFile, spool);

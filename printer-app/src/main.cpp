@@ -8,6 +8,7 @@
 #include "driver/printer_driver.h"
 #include "inkband/version.h"
 #include "previews/preview_service.h"
+#include "supplies/ink_supplies.h"
 
 #include <cstring>
 
@@ -21,7 +22,9 @@ int main(int argc, char* argv[]) {
     const int status = papplMainloop(argc, argv, INKBAND_VERSION_STRING, kFooterHtml, DriverCount(), Drivers(),
                                      /*autoadd_cb=*/nullptr, DriverCallback, /*subcmd_name=*/nullptr,
                                      /*subcmd_cb=*/nullptr, CreateSystem, /*usage_cb=*/nullptr, /*data=*/nullptr);
-    // The server's previews outlive it: their thread ends here.
+    // The server's previews outlive it: their thread ends here, and the ink
+    // of the pages it still had is saved after it.
     StopPreviews();
+    StopInkSupplies();
     return status;
 }

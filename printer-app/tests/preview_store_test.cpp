@@ -179,7 +179,8 @@ TEST(PreviewQueue, RefusesPastEitherLimitAndAlwaysTakesNotes) {
 TEST(PreviewWorker, APageRefusedByAFullQueueIsNotedInTheJobsRecord) {
     ScratchDirectory scratch;
     PreviewStore store(scratch.File("store"), StoreLimits{});
-    PreviewWorker worker(store, QueueLimits{0, 0});  // every page is refused
+    InkLedger ledger;
+    PreviewWorker worker(&store, ledger, QueueLimits{0, 0});  // every page is refused
     SentPage page = Sent(2, 10);
     page.printer = 1;
     page.job = 5;

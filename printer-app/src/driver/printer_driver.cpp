@@ -15,6 +15,7 @@
 #include "inkband/page_limits.h"
 #include "inkband/print_modes.h"
 #include "layout/paper_table.h"
+#include "supplies/ink_supplies.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -161,6 +162,7 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
                   static_cast<int>(modes.size()), nullptr, modes.data());
     ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
                  kAutoMode);
+    AddInkCapacityAttributes(*data, *attrs);
     return true;
 }
 
