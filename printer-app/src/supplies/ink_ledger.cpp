@@ -66,7 +66,8 @@ double RemainingShare(double used, int capacity) {
 }
 
 int LevelPercent(double used, int capacity) {
-    return static_cast<int>(std::ceil(RemainingShare(used, capacity) * 100.0));
+    // A hair below a whole per cent is that per cent: 1 - 0.01 is not 0.99 in doubles.
+    return std::max(0, static_cast<int>(std::ceil(RemainingShare(used, capacity) * 100.0 - 1e-9)));
 }
 
 void InkLedger::PagePrinted(int printer, int job, const InkAmounts& used) {
