@@ -1,5 +1,6 @@
 #include "previews/preview_worker.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -7,6 +8,8 @@
 
 namespace inkband::printer_app {
 namespace {
+
+constexpr std::chrono::seconds kStopCounting{3};
 
 std::string PageName(const SentPage& page) {
     return "job " + std::to_string(page.job) + ", page " + std::to_string(page.page);
@@ -51,7 +54,11 @@ void PreviewWorker::Stop() {
     stopping_ = true;
     const std::deque<SentPage> waiting = queue_.Close();
     if (thread_.joinable()) thread_.join();
+    // The server's exit waits for this, so it is bounded: what is left
+    // after a few seconds goes uncounted.
+    const auto deadline = std::chrono::steady_clock::now() + kStopCounting;
     for (const SentPage& page : waiting) {
+        if (!page.jobEnded && std::chrono::steady_clock::now() > deadline) continue;
         try {
             if (page.jobEnded) {
                 ledger_.JobEnded(page.printer, page.job, page.repeats);

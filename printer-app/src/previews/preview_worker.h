@@ -10,7 +10,7 @@
 // that job for the time it takes, about as long as its preview would, and
 // the page's decoded planes meanwhile); a page whose render fails is
 // measured alone; and the pages waiting when the server stops are measured,
-// not rendered, before the thread ends.
+// not rendered, for 3 seconds at most, before the thread ends.
 #pragma once
 
 #include <atomic>
