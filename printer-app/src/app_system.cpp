@@ -24,6 +24,8 @@
 #include "previews/preview_service.h"
 #include "size_option.h"
 #include "strings_registration.h"
+#include "supplies/ink_page.h"
+#include "supplies/ink_supplies.h"
 #include "without_avahi.h"
 
 namespace inkband::printer_app {
@@ -138,10 +140,11 @@ bool EnsureDirectory(const std::string& path) {
     return false;
 }
 
-// Every printer PAPPL creates: at start from the state file, or added while
-// the server runs.
+// Every printer PAPPL creates, at start from the state file or added while
+// the server runs: its preview and ink pages, and its DNS-SD announcement.
 void PrinterCreated(pappl_printer_t* printer, void* data) {
     AddPreviewPages(printer, data);
+    AddInkPage(printer);
     AnnounceCreatedPrinter(printer);
 }
 
@@ -234,7 +237,9 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     AddDocumentFilters(system);
     if (!AvahiRunning()) AddPrinterPageWithoutBrowsing(system);
     // Before the printers are loaded: each gets its preview pages as it is created.
-    StartPreviews(system, *previews);
+    // The renderer counts every printed page's ink in the levels.
+    StartInkSupplies(system, stateFile);
+    StartPreviews(system, *previews, RunningInkLedger());
     papplSystemSetPrinterDrivers(system, DriverCount(), Drivers(), /*autoadd_cb=*/nullptr, PrinterCreated,
                                  DriverCallback, nullptr);
 

@@ -15,6 +15,7 @@
 #include "inkband/version.h"
 #include "local_socket.h"
 #include "previews/preview_service.h"
+#include "supplies/ink_supplies.h"
 #include "without_avahi.h"
 
 int main(int argc, char* argv[]) {
@@ -34,7 +35,9 @@ int main(int argc, char* argv[]) {
                                      /*usage_cb=*/nullptr, const_cast<CommandLine*>(&command));
     if (status == 0 && command.SubCommand() == "--help") PrintServerOptions();
     if (status == 0 && command.SubCommand() == "options") PrintAppOptions();
-    // The server's previews outlive it: their thread ends here.
+    // The server's previews outlive it: their thread ends here, and the ink
+    // of the pages it still had is saved after it.
     StopPreviews();
+    StopInkSupplies();
     return status;
 }

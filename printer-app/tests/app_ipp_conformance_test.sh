@@ -29,7 +29,6 @@ PWG 5100.12 section 6.4 - Required Printer Description Attributes;which-jobs-sup
 PWG 5100.12 section 6.4 - Required Printer Description Attributes;EXPECTED: (overrides-supported|printer-alert|printer-alert-description|printer-message-from-operator)$;PAPPL: no page overrides, alerts or operator messages
 PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes;EXPECTED: overrides-supported$;PAPPL: no page overrides
 PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes;EXPECTED: pwg-raster-document-sheet-back$;the suite: asked of a one-sided printer too (PAPPL states it for duplex printers)
-PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes;EXPECTED: printer-supply(-description)?$;fixed by printer-supply (i25-ink)
 EOF
 )
 

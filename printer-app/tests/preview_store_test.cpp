@@ -14,6 +14,7 @@
 
 #include "rgb_image.h"
 #include "inkband/host_error.h"
+#include "inkband/ink_coverage.h"
 #include "inkband/print_modes.h"
 #include "previews/job_ink.h"
 #include "previews/page_preview.h"
@@ -179,7 +180,8 @@ TEST(PreviewQueue, RefusesPastEitherLimitAndAlwaysTakesNotes) {
 TEST(PreviewWorker, APageRefusedByAFullQueueIsNotedInTheJobsRecord) {
     ScratchDirectory scratch;
     PreviewStore store(scratch.File("store"), StoreLimits{});
-    PreviewWorker worker(store, QueueLimits{0, 0});  // every page is refused
+    InkLedger ledger;
+    PreviewWorker worker(&store, ledger, QueueLimits{0, 0});  // every page is refused
     SentPage page = Sent(2, 10);
     page.printer = 1;
     page.job = 5;
@@ -256,6 +258,80 @@ TEST(PagePreview, RendersOneWholePageAndRefusesAnythingElse) {
         page.stream = stream;
         EXPECT_THROW(RenderPagePreview(page, scratch.File("bad.png"), 100), host::HostError);
         EXPECT_FALSE(fs::exists(scratch.File("bad.png")));
+    }
+}
+
+// A page of the test pattern in `normal` at 300 dpi, as a job sends it.
+SentPage PatternPage(int printer, int job, int number) {
+    host::PrintSettings settings;
+    settings.codes = host::PresetCodes("normal");
+    settings.resolution = 300;
+    const host::testing::RgbImage image = host::testing::MakeTestPage(230, 120, 1);
+    SentPage page;
+    page.printer = printer;
+    page.job = job;
+    page.page = number;
+    page.width = image.width;
+    page.height = image.height;
+    page.dpi = 300;
+    page.codes = settings.codes;
+    page.stream = Stream(settings, {image});
+    return page;
+}
+
+// The ink the host's own measure of the whole stream gives the page.
+InkAmounts MeasuredUse(const SentPage& page) {
+    const host::JobCoverage coverage = host::MeasureStreamCoverage(page.stream, page.codes, {page.width, page.height});
+    return PageInkUse(coverage.pages.at(0), page.dpi);
+}
+
+void ExpectUse(const InkAmounts& got, const InkAmounts& expected, const char* what) {
+    for (std::size_t i = 0; i < kInkCount; ++i) EXPECT_NEAR(got[i], expected[i], 1e-12) << what << ", " << kInks[i].name;
+}
+
+InkAmounts Times(InkAmounts amounts, double factor) {
+    for (double& amount : amounts) amount *= factor;
+    return amounts;
+}
+
+TEST(PreviewWorker, CountsEveryPagesInkWithPreviewsOffWhenTheQueueIsFullAndWhenStopping) {
+    const SentPage page = PatternPage(1, 5, 1);
+    const InkAmounts one = MeasuredUse(page);
+    ASSERT_GT(one[0], 0);
+
+    {  // previews off: measured on the thread, the copies counted at the job's end
+        InkLedger ledger;
+        PreviewWorker worker(nullptr, ledger, QueueLimits{});
+        SentPage copy = page;
+        EXPECT_TRUE(worker.Submit(std::move(copy)));
+        SentPage ended;
+        ended.printer = 1;
+        ended.job = 5;
+        ended.jobEnded = true;
+        ended.repeats = 2;
+        EXPECT_TRUE(worker.Submit(std::move(ended)));
+        worker.Stop();  // what was still waiting is counted before it returns
+        ExpectUse(ledger.Used(1), Times(one, 3), "previews off, three copies");
+    }
+    {  // a full queue: measured on the caller's thread before Submit returns
+        ScratchDirectory scratch;
+        PreviewStore store(scratch.File("store"), StoreLimits{});
+        InkLedger ledger;
+        PreviewWorker worker(&store, ledger, QueueLimits{0, 0});
+        SentPage copy = page;
+        EXPECT_FALSE(worker.Submit(std::move(copy)));
+        ExpectUse(ledger.Used(1), one, "queue full");
+    }
+    {  // previews on: the rendered page's own figures
+        ScratchDirectory scratch;
+        PreviewStore store(scratch.File("store"), StoreLimits{});
+        InkLedger ledger;
+        PreviewWorker worker(&store, ledger, QueueLimits{});
+        SentPage copy = page;
+        EXPECT_TRUE(worker.Submit(std::move(copy)));
+        for (int i = 0; i < 500 && ledger.Used(1)[0] == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ExpectUse(ledger.Used(1), one, "rendered");
+        EXPECT_TRUE(store.Read(1, 5));
     }
 }
 

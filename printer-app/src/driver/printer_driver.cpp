@@ -18,6 +18,7 @@
 #include "inkband/print_modes.h"
 #include "layout/paper_table.h"
 #include "strings_registration.h"
+#include "supplies/ink_supplies.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -186,6 +187,7 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
                  kAutoMode);
     AddStringsLanguages(*attrs);
     AddFixedCapabilities(*attrs);
+    AddInkCapacityAttributes(*data, *attrs);
     return true;
 }
 

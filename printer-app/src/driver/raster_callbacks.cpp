@@ -200,6 +200,8 @@ bool EndRasterJob(pappl_job_t* job, int* sheetsPrinted) {
     papplJobSetData(job, nullptr);
     const bool finished = context->raster.Finish();
     if (sheetsPrinted != nullptr) *sheetsPrinted = context->raster.sheetsPrinted();
+    // The copies' ink counts in the ink levels too.
+    if (context->previews) context->previews->SheetsSent(context->raster.pagesPrinted(), context->raster.sheetsPrinted());
     // A job the shutdown stopped prints again at the next start when its
     // document is kept: the stream it was cut to is not kept. What a reader
     // can take is kept otherwise, also after bad input or a cancel.

@@ -60,22 +60,38 @@ private:
     std::vector<host::PageCoverage> strips_;
 };
 
-}  // namespace
-
-PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide, int stripPixels,
-                          const std::atomic<bool>* stop) {
-    const decode::StreamDecodeResult decoded = decode::DecodeStream(page.stream);
+// The page's one decoded page, checked against its mode.
+decode::StreamDecodeResult DecodeSentPage(const SentPage& page, const host::ModeDescription& mode) {
+    decode::StreamDecodeResult decoded = decode::DecodeStream(page.stream);
     if (!decoded.ok()) throw host::HostError(host::kExitBadStream, host::FormatFault(*decoded.fault));
     if (decoded.pages.size() != 1) {
         throw host::HostError(host::kExitBadStream,
                               "the page's stream holds " + std::to_string(decoded.pages.size()) + " pages, not 1");
     }
     if (page.width < 1 || page.height < 1) throw host::HostError(host::kExitBadImage, "the page has no pixels");
-    const host::ModeDescription mode = host::PrintableMode(page.codes);
     if (!host::ForeignLetters(decoded.pages.front(), mode).empty()) {
         throw host::HostError(host::kExitBadMode, "the page sends planes that layout " + std::to_string(mode.layout) +
                                                       " does not have");
     }
+    return decoded;
+}
+
+}  // namespace
+
+PageInk MeasurePageInk(const SentPage& page) {
+    const host::ModeDescription mode = host::PrintableMode(page.codes);
+    const decode::StreamDecodeResult decoded = DecodeSentPage(page, mode);
+    PageInk ink;
+    ink.page = page.page;
+    ink.dpi = page.dpi;
+    ink.coverage = host::MeasureDecodedPage(decoded.pages.front(), mode, page.width, page.height);
+    return ink;
+}
+
+PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide, int stripPixels,
+                          const std::atomic<bool>* stop) {
+    const host::ModeDescription mode = host::PrintableMode(page.codes);
+    const decode::StreamDecodeResult decoded = DecodeSentPage(page, mode);
     const int factor = host::PreviewScaleFactor(page.width, page.height, longestSide);
     StripRenderer renderer(decoded.pages.front(), mode, page.width, page.height, factor, stripPixels);
     PageInk ink;

@@ -26,4 +26,9 @@ inline constexpr int kPreviewLongestSide = 1000;
 PageInk RenderPagePreview(const SentPage& page, const std::string& pngPath, int longestSide = kPreviewLongestSide,
                           int stripPixels = host::kStripPixels, const std::atomic<bool>* stop = nullptr);
 
+// The page's figures alone, with no PNG (previews off, or the renderer
+// busy): its planes rebuilt and measured a strip at a time as above. Throws
+// as RenderPagePreview does.
+PageInk MeasurePageInk(const SentPage& page);
+
 }  // namespace inkband::printer_app

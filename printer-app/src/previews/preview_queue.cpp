@@ -8,7 +8,7 @@ bool PreviewQueue::Push(SentPage&& page) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) return false;
-        if (!page.missing) {
+        if (!page.note()) {
             if (queuedPages_ + 1 > limits_.pages || page.stream.size() > limits_.streamBytes - queuedBytes_) {
                 return false;
             }
@@ -27,20 +27,24 @@ std::optional<SentPage> PreviewQueue::Pop() {
     if (closed_) return std::nullopt;
     SentPage page = std::move(pages_.front());
     pages_.pop_front();
-    if (!page.missing) {
+    if (!page.note()) {
         --queuedPages_;
         queuedBytes_ -= page.stream.size();
     }
     return page;
 }
 
-void PreviewQueue::Close() {
+std::deque<SentPage> PreviewQueue::Close() {
+    std::deque<SentPage> waiting;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
-        pages_.clear();
+        waiting.swap(pages_);
+        queuedPages_ = 0;
+        queuedBytes_ = 0;
     }
     ready_.notify_all();
+    return waiting;
 }
 
 }  // namespace inkband::printer_app

@@ -16,8 +16,9 @@
 
 namespace inkband::printer_app {
 
-// One page as it was sent, or (with `missing` set) a note that a page of the
-// job gets no preview.
+// One page as it was sent, or a note: with `missing` set, that a page of
+// the job gets no preview; with `jobEnded`, that the job has ended, having
+// sent its pages `repeats` times more (copies), after every page before it.
 struct SentPage {
     int printer = 0;
     int job = 0;
@@ -28,6 +29,10 @@ struct SentPage {
     host::ModeCodes codes;
     std::vector<std::uint8_t> stream;  // the page's bytes, page header to form feed
     std::optional<MissingReason> missing;
+    bool jobEnded = false;
+    double repeats = 0;
+
+    bool note() const { return missing.has_value() || jobEnded; }
 };
 
 struct QueueLimits {
@@ -42,9 +47,10 @@ public:
     // Queues a page unless that would pass either limit; a note always goes
     // in. Returns false, leaving `page` as it was, when refused or closed.
     bool Push(SentPage&& page);
-    // Waits for the next page; nullopt once closed (pages still waiting are dropped).
+    // Waits for the next page; nullopt once closed.
     std::optional<SentPage> Pop();
-    void Close();
+    // Closes the queue and hands over what was still waiting.
+    std::deque<SentPage> Close();
 
 private:
     QueueLimits limits_;

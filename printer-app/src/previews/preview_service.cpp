@@ -23,7 +23,7 @@ constexpr int kSweepSeconds = 30;
 constexpr QueueLimits kQueueLimits{};
 
 struct Previews {
-    std::unique_ptr<PreviewStore> store;
+    std::unique_ptr<PreviewStore> store;  // null when previews are off
     std::unique_ptr<PreviewWorker> worker;
     int ticks = 0;
 };
@@ -52,7 +52,7 @@ bool PreviewTimer(pappl_system_t* system, void* /*data*/) {
     // The walk takes each printer's lock under the system's read lock, which
     // timers run with: not while a streamed raster may be refused busy
     // (driver/raster_arrivals.h); it is made up for at the first tick after.
-    if (++previews->ticks >= kSweepSeconds) {
+    if (previews->store && ++previews->ticks >= kSweepSeconds) {
         if (const PrinterWalk walk; walk) {
             previews->ticks = 0;
             previews->store->Sweep(
@@ -92,18 +92,19 @@ std::optional<PreviewSettings> PreviewSettingsFrom(int num_options, cups_option_
     return settings;
 }
 
-void StartPreviews(pappl_system_t* system, const PreviewSettings& settings) {
-    if (!settings.enabled) return;
-    std::error_code error;
-    std::filesystem::create_directories(settings.directory, error);
-    if (error) {
-        // Every page will say so in the log too; printing is not held up.
-        papplLog(system, PAPPL_LOGLEVEL_WARN, "Preview: cannot create '%s': %s", settings.directory.c_str(),
-                 error.message().c_str());
-    }
+void StartPreviews(pappl_system_t* system, const PreviewSettings& settings, InkLedger& ledger) {
     auto previews = std::make_unique<Previews>();
-    previews->store = std::make_unique<PreviewStore>(settings.directory, settings.limits);
-    previews->worker = std::make_unique<PreviewWorker>(*previews->store, kQueueLimits);
+    if (settings.enabled) {
+        std::error_code error;
+        std::filesystem::create_directories(settings.directory, error);
+        if (error) {
+            // Every page will say so in the log too; printing is not held up.
+            papplLog(system, PAPPL_LOGLEVEL_WARN, "Preview: cannot create '%s': %s", settings.directory.c_str(),
+                     error.message().c_str());
+        }
+        previews->store = std::make_unique<PreviewStore>(settings.directory, settings.limits);
+    }
+    previews->worker = std::make_unique<PreviewWorker>(previews->store.get(), ledger, kQueueLimits);
     gPreviews = std::move(previews);
     papplSystemAddTimerCallback(system, std::time(nullptr) + 1, 1, PreviewTimer, nullptr);
 }
@@ -126,6 +127,24 @@ JobPreviews::JobPreviews(pappl_job_t* job)
       jobId_(papplJobGetID(job)),
       capture_(kQueueLimits.streamBytes) {}
 
+JobPreviews::~JobPreviews() {
+    if (!gPreviews) return;
+    SentPage ended;
+    ended.printer = printer_;
+    ended.job = jobId_;
+    ended.jobEnded = true;
+    ended.repeats = repeats_;
+    try {
+        gPreviews->worker->Submit(std::move(ended));
+    } catch (const std::exception&) {
+        // Out of memory for a note: the job's copies go uncounted.
+    }
+}
+
+void JobPreviews::SheetsSent(int pages, int sheets) noexcept {
+    repeats_ = pages > 0 && sheets > pages ? static_cast<double>(sheets - pages) / pages : 0;
+}
+
 void JobPreviews::PageEnded(const host::EndedPage& page) noexcept {
     try {
         std::optional<std::vector<std::uint8_t>> stream = capture_.TakePage();
@@ -137,14 +156,17 @@ void JobPreviews::PageEnded(const host::EndedPage& page) noexcept {
         sent.height = page.height;
         sent.dpi = page.dpi;
         sent.codes = page.codes;
+        const bool previews = gPreviews->store != nullptr;
         if (!stream) {
-            papplLogJob(job_, PAPPL_LOGLEVEL_WARN, "Page %d: no preview, its stream is larger than a preview takes.",
-                        page.number);
+            papplLogJob(job_, PAPPL_LOGLEVEL_WARN, "Page %d: %s its stream is larger than a preview takes.",
+                        page.number, previews ? "no preview and its ink is not counted in the ink levels:"
+                                              : "its ink is not counted in the ink levels:");
+            if (!previews) return;
             sent.missing = MissingReason::TooLarge;
         } else {
             sent.stream = std::move(*stream);
         }
-        if (!gPreviews->worker->Submit(std::move(sent))) {
+        if (!gPreviews->worker->Submit(std::move(sent)) && previews) {
             papplLogJob(job_, PAPPL_LOGLEVEL_WARN, "Page %d: no preview, the preview queue is full.", page.number);
         }
     } catch (const std::exception& error) {
