@@ -189,6 +189,10 @@ for i in $(seq 6); do
   senders+=($!)
 done
 wait "${senders[@]}" || true
+# On a fast machine the long document may have printed while the others
+# were sent: then there is nothing for the shutdown to stop, and the checks
+# of a stopped document below have nothing to check.
+long_before=$(job_state p1 "$id_long")
 "$app" shutdown >/dev/null 2>&1 || true
 asked=$(date +%s%N)
 # PAPPL stops its loop once no job is left; the process then still ends
@@ -209,7 +213,9 @@ for stream in "$out"/p1/shut-*.prn; do
 done
 # The document printing at the shutdown leaves no cut stream: it prints
 # again, whole, at the next start.
-if [ ! -e "$out/p1/shut-long.prn" ] && [ -z "$(ls -A "$out/p1" | grep inkband-partial)" ]; then pass; else
+if [ "$long_before" = completed ]; then
+  echo "note: the long document had printed before the shutdown; its checks are skipped"
+elif [ ! -e "$out/p1/shut-long.prn" ] && [ -z "$(ls -A "$out/p1" | grep inkband-partial)" ]; then pass; else
   fail "the document printing at the shutdown left output: $(ls "$out/p1" | grep shut-long)"; fi
 
 # The documents the shutdown stopped, or that waited, print after a restart
@@ -223,7 +229,8 @@ for i in $(seq 6); do
 done
 # PAPPL starts the newest first: the long one is queued again, behind them.
 state=$(job_state p1 "$id_long")
-if [ "$state" = pending ] || [ "$state" = processing ]; then pass; else
+if [ "$long_before" = completed ]; then :
+elif [ "$state" = pending ] || [ "$state" = processing ]; then pass; else
   fail "the document the shutdown stopped is not queued again: $state"; job_report p1 "$id_long" | sed 's/^/  /'; fi
 "$app" cancel -d p1 -j "$id_long" >/dev/null 2>&1 || true
 
