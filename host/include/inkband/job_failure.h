@@ -10,6 +10,15 @@
 
 namespace inkband::host {
 
+// The job-state-reasons keywords jobs end with (RFC 8011 and PWG 5100.7).
+namespace job_reason {
+inline constexpr const char* kDocumentFormatError = "document-format-error";          // damaged, cut or of no known kind
+inline constexpr const char* kDocumentUnprintableError = "document-unprintable-error";  // readable, but not printable here
+inline constexpr const char* kDocumentPasswordError = "document-password-error";        // locked
+inline constexpr const char* kDocumentAccessError = "document-access-error";            // not readable at all
+inline constexpr const char* kAbortedBySystem = "aborted-by-system";                    // the printer's own fault
+}  // namespace job_reason
+
 enum class FailureKind {
     Document,  // the document's data: corrupt, truncated, of a kind not printed, pages it does not have
     Mode,      // the mode selects no layout, or the page is too wide for it
@@ -17,10 +26,9 @@ enum class FailureKind {
     Memory,    // a page needs more memory than the job may have, or than came free in time
 };
 
-// The IPP job-state reason keyword a failure of this kind ends a job with,
-// unless it knows better (a reader's fault: inkband/read_error_codes.h):
-// "document-format-error", "document-unprintable-error" or
-// "aborted-by-system".
+// The job_reason keyword a failure of this kind ends a job with, unless it
+// knows better (a reader's fault: inkband/read_error_codes.h): a format
+// error, an unprintable document or the system's own fault.
 const char* JobStateReason(FailureKind kind);
 
 struct JobFailure {
@@ -32,7 +40,7 @@ struct JobFailure {
     FailureKind kind = FailureKind::Document;
     std::string message;
     ExitCode exitCode = kExitFailure;  // the tool's exit code for it (inkband/host_error.h)
-    const char* reason = "aborted-by-system";  // the IPP job-state reason keyword
+    const char* reason = job_reason::kAbortedBySystem;  // a job_reason keyword
 };
 
 // Thrown by a ByteSink whose output (a file, a device) could not be written:

@@ -9,18 +9,10 @@
 #pragma once
 
 #include "inkband/host_error.h"
+#include "inkband/job_failure.h"
 #include "inkband/readers/read_error.h"
 
 namespace inkband::host {
-
-// The job-state-reasons keywords jobs end with (RFC 8011 and PWG 5100.7).
-namespace job_reason {
-inline constexpr const char* kDocumentFormatError = "document-format-error";          // damaged, cut or of no known kind
-inline constexpr const char* kDocumentUnprintableError = "document-unprintable-error";  // readable, but not printable here
-inline constexpr const char* kDocumentPasswordError = "document-password-error";        // locked
-inline constexpr const char* kDocumentAccessError = "document-access-error";            // not readable at all
-inline constexpr const char* kAbortedBySystem = "aborted-by-system";                    // the printer's own fault
-}  // namespace job_reason
 
 struct ReadFaultMeaning {
     ExitCode exitCode;

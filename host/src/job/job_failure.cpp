@@ -4,12 +4,12 @@ namespace inkband::host {
 
 const char* JobStateReason(FailureKind kind) {
     switch (kind) {
-    case FailureKind::Document: return "document-format-error";
+    case FailureKind::Document: return job_reason::kDocumentFormatError;
     case FailureKind::Mode:
-    case FailureKind::Memory: return "document-unprintable-error";
+    case FailureKind::Memory: return job_reason::kDocumentUnprintableError;
     case FailureKind::Output: break;
     }
-    return "aborted-by-system";
+    return job_reason::kAbortedBySystem;
 }
 
 }  // namespace inkband::host
