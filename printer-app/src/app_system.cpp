@@ -14,6 +14,7 @@
 #include "deferred_save.h"
 #include "dnssd_announcement.h"
 #include "driver/document_filter.h"
+#include "driver/job_options.h"
 #include "driver/job_output.h"
 #include "driver/job_recovery.h"
 #include "driver/printer_driver.h"
@@ -178,6 +179,14 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
             return nullptr;
         }
         SetDeviceTimeout(seconds);
+    }
+    if (const char* text = Option("threads", num_options, options)) {
+        int threads = 0;
+        if (!ParseWhole(text, 0, 256, threads)) {
+            std::fprintf(stderr, "%s: bad threads '%s': from 0 (one per core) to 256\n", kAppName, text);
+            return nullptr;
+        }
+        SetJobThreads(threads);
     }
     const char* spoolOption = Option("spool-directory", num_options, options);
     const std::string spool = spoolOption != nullptr ? spoolOption : DefaultLocation("/var/spool/inkband-printer-app", ".d");

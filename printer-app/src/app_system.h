@@ -24,6 +24,7 @@ extern const char* const kFooterHtml;
 //   device-timeout=SECONDS  how long a device (a socket:// printer) may take no data before its
 //                         job is aborted; 300 by default (driver/job_output.h)
 //   preview-directory, preview-space, preview-days: the page previews (previews/preview_service.h)
+//   threads=N             threads each job builds its rows with, 0 (default) one per core
 //   memory-limit=SIZE     the memory every job's and print preview's decoded pages share
 //                         (memory_budget.h), in MB or with a K, M or G suffix; default 256M
 // Returns null, after a message on stderr, for a bad value.

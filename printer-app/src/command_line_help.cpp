@@ -23,6 +23,7 @@ void PrintServerOptions() {
     std::puts("  auth-service=NAME        PAM service that checks passwords over TCP");
     std::puts("  admin-group=GROUP        who may administer printers and see previews");
     std::puts("  server-options=LIST      PAPPL's: web-security, no-tls, raw-socket, ...");
+    std::puts("  threads=N                threads each job builds rows with (default 0: one per core)");
     std::puts("  memory-limit=SIZE        memory all jobs' decoded pages share (default 256M)");
     std::puts("  device-timeout=SECONDS   a device taking no data that long aborts its job (default 300)");
     std::puts("  preview-directory=DIR    page previews and ink figures (default: previews in the spool)");

@@ -42,9 +42,16 @@ id=$("$app" submit -d c1 -t copies-c -c 3 "$sample" | sed 's/.*-//')
 if copies_of "$id" | grep -q "copies (integer) = 3"; then pass; else fail "submit -c 3 did not ask for 3 copies"; fi
 
 help=$("$app" --help)
-for option in memory-limit= device-timeout= preview-space= preview-days= preview-directory= state-file= "-c COPIES"; do
+for option in threads= memory-limit= device-timeout= preview-space= preview-days= preview-directory= state-file= "-c COPIES"; do
   if grep -q -- "$option" <<<"$help"; then pass; else fail "--help does not mention $option"; fi
 done
+# A bad server option is refused before anything is created or listened on.
+if ! timeout 10 "$app" server -o threads=257 -o state-file="$work/refused.state" -o spool-directory="$work/refused" \
+     >/dev/null 2>"$work/refused.err" && grep -q "bad threads '257'" "$work/refused.err" && [ ! -e "$work/refused" ]; then
+  pass
+else
+  fail "server -o threads=257 was not refused"
+fi
 if "$app" options -d c1 | grep -q -- "-o inkband-mode=auto,mono,"; then pass; else fail "options does not list inkband-mode"; fi
 
 finish

@@ -102,7 +102,9 @@ struct JobTicket {
     // Pixels per inch of images that do not say; unset: their own.
     std::optional<double> imageDpi;
     bool variant = false;  // the setup block's variant flag
-    int threads = 1;       // as PrintSettings::threads
+    // Threads that build rows (PrintSettings::threads): 0, one per core, is
+    // what every front end prints with unless told otherwise.
+    int threads = 0;
 };
 
 

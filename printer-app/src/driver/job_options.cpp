@@ -1,5 +1,6 @@
 #include "driver/job_options.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 
 namespace inkband::printer_app {
 namespace {
+
+std::atomic<int> gJobThreads{0};
 
 host::Quality QualityOf(ipp_quality_t quality) {
     switch (quality) {
@@ -105,6 +108,7 @@ int ResolutionOf(const int resolution[2]) { return std::max(resolution[0], resol
 
 host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options, JobPaper paper) {
     host::JobTicket ticket;
+    ticket.threads = gJobThreads.load();
     SetMedia(ticket, options.media);
     if (paper == JobPaper::WhenAsked && !NamesMediaSize(job)) ticket.paper.reset();
     ticket.scaling = ScalingOf(options.print_scaling);
@@ -142,6 +146,7 @@ host::JobTicket TicketOfPrinter(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
     host::JobTicket ticket;
+    ticket.threads = gJobThreads.load();
     SetMedia(ticket, data.media_default);
     ticket.scaling = ScalingOf(data.scaling_default);
     ticket.orientation = OrientationOf(data.orient_default, false);
@@ -152,5 +157,7 @@ host::JobTicket TicketOfPrinter(pappl_printer_t* printer) {
     SetMode(ticket, PrinterDefaultMode(printer));
     return ticket;
 }
+
+void SetJobThreads(int threads) { gJobThreads = threads; }
 
 }  // namespace inkband::printer_app

@@ -31,4 +31,8 @@ std::string ModeNameOfJob(pappl_job_t* job);
 // The same from the printer's defaults: one copy of every page.
 host::JobTicket TicketOfPrinter(pappl_printer_t* printer);
 
+// Threads every job's rows are built with (the server's `threads` option;
+// 0, the default, one per core). Set once at start, read by job threads.
+void SetJobThreads(int threads);
+
 }  // namespace inkband::printer_app
