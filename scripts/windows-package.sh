@@ -11,7 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
-jobs=$(nproc 2>/dev/null || echo 2)
+# INKBAND_JOBS caps the parallel jobs (all cores by default) on a shared machine.
+jobs=${INKBAND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mingw=x86_64-w64-mingw32
 
 log() { printf '== %s\n' "$*" >&2; }
