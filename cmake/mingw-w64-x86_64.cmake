@@ -19,6 +19,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The AVX2 and AVX-512 kernels keep vectors in 32- and 64-byte stack slots
+# when they run short of registers, and GCC may spill them with aligned moves
+# (vmovdqa, vmovaps). The 64-bit Windows stack is only 16-byte aligned and
+# mingw-w64 GCC cannot realign it, so such a move would fault. The assembler
+# (binutils 2.38 and later) encodes every aligned move as its unaligned twin,
+# which costs nothing on aligned data; tests/windows/check_vector_moves.sh
+# checks the DLL for any that are left.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 # The C and C++ runtimes are linked in, so every program and the DLL need only
 # the DLLs that Windows itself ships (and wine finds no mingw DLLs anyway).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

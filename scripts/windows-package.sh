@@ -11,7 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
-jobs=$(nproc 2>/dev/null || echo 2)
+# INKBAND_JOBS caps the parallel jobs (all cores by default) on a shared machine.
+jobs=${INKBAND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mingw=x86_64-w64-mingw32
 
 log() { printf '== %s\n' "$*" >&2; }
@@ -70,8 +71,14 @@ log "version resource: $major.$minor.$patch.$build_number"
 log "hosts built against the unpacked zip, run under wine"
 hosts="$build/package/hosts"
 mkdir -p "$hosts"
-"$mingw-gcc-posix" -Wall -Wextra -Werror -I"$pkg/include/inkband" -o "$hosts/demo_host.exe" \
-  "$root/examples/demo_host.c" -L"$pkg/lib" -linkband
+# The example host is built with the build line of the zip's README, run in
+# the unpacked zip with the example for host.c: the line a user copies works.
+readme_line=$(sed -n 's/^Build a host:[[:space:]]*//p' "$pkg/README.txt")
+[ -n "$readme_line" ] || fail "README.txt has no build line"
+read -r -a readme_command <<<"${readme_line//host.c/$root/examples/demo_host.c}"
+(cd "$pkg" && "${readme_command[@]}" -Wall -Wextra -Werror -o "$hosts/demo_host.exe") ||
+  fail "the README's build line does not build examples/demo_host.c: $readme_line"
+log "README build line builds the example host: $readme_line"
 "$mingw-gcc-posix" -Wall -Wextra -Werror -I"$pkg/include" -o "$hosts/print_page.exe" \
   "$root/tests/consumers/print_page.c" -L"$pkg/lib" -linkband
 cp "$pkg/bin/inkband.dll" "$hosts/"

@@ -6,9 +6,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
-jobs=$(nproc 2>/dev/null || echo 2)
+# INKBAND_JOBS caps the parallel jobs (all cores by default) on a shared machine.
+jobs=${INKBAND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 log() { printf '== %s\n' "$*" >&2; }
+# shellcheck source=windows-common.sh
+source "$root/scripts/windows-common.sh"
 
 # The same prefix and settings as the emulator of the toolchain file.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -41,41 +44,8 @@ finish() {
 }
 trap finish EXIT
 
-install_missing() {
-  local missing=() pkg
-  for pkg in cmake ninja-build googletest g++-mingw-w64-x86-64 wine64; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-  done
-  if [ ${#missing[@]} -eq 0 ]; then
-    log "cross compiler and wine already installed"
-    return 0
-  fi
-  log "installing ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-}
-
-# Every test is a wine process of its own. A wine server that stays up between
-# them saves each the seconds of starting one; it is stopped when the script ends.
-start_wine() {
-  wine=$(sed -n 's/^INKBAND_WINE:FILEPATH=//p' "$build/CMakeCache.txt")
-  if [ ! -x "$wine" ]; then
-    log "the configure step found no wine64"
-    return 1
-  fi
-  wineserver="$(dirname "$wine")/wineserver"
-  [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-  mkdir -p "$WINEPREFIX"
-  "$wineserver" -p
-  # Fills the prefix on the first run; its chatter goes to a log.
-  "$wine" wineboot --init >"$build/wine-prefix.log" 2>&1
-}
-
 phase "install cross compiler and wine"
-install_missing
+windows_install_missing
 phase_done
 
 phase "configure build-windows"
@@ -85,7 +55,7 @@ cmake -S "$root" -B "$build" -G Ninja \
 phase_done
 
 phase "start wine"
-start_wine
+windows_start_wine "$build"
 phase_done
 
 phase "build"

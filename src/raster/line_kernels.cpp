@@ -32,6 +32,17 @@ constexpr LineKernels kAvx512Kernels{VectorPath::kAvx512, FirstNonZeroAvx2, Last
 
 }  // namespace
 
+bool VectorPathBuilt(VectorPath path) {
+    switch (path) {
+        case VectorPath::kPortable: return true;
+        case VectorPath::kSse2: return INKBAND_HAS_SSE2 != 0;
+        case VectorPath::kSsse3: return INKBAND_HAS_SSSE3 != 0;
+        case VectorPath::kAvx2: return INKBAND_HAS_AVX2 != 0;
+        case VectorPath::kAvx512: return INKBAND_HAS_AVX512 != 0;
+    }
+    return false;
+}
+
 bool VectorPathAvailable(VectorPath path) {
     switch (path) {
         case VectorPath::kPortable: return true;

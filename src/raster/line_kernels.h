@@ -48,6 +48,9 @@ struct LineKernels {
     ConvertLevelsKernel convertTwoBit;
 };
 
+// Whether this build carries the path's kernels (on any processor).
+bool VectorPathBuilt(VectorPath path);
+
 // Whether this build carries the path and this processor can run it.
 bool VectorPathAvailable(VectorPath path);
 

@@ -78,7 +78,23 @@ INKBAND_TARGET_AVX2 std::int32_t PackRunsAvx2(std::uint8_t* destination, const s
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at)));
             if (copied > kCopyBytes) [[unlikely]] {
-                std::memcpy(out + 1 + kCopyBytes, source + at + kCopyBytes, static_cast<std::size_t>(copied - kCopyBytes));
+                // The rest of a long literal in 16-byte pieces, the last one
+                // reaching into the span and the room past the code, when both
+                // have it: a dithered photo's literals run long, and a call to
+                // the C library per literal costs more than the copy (most on
+                // Windows, whose runtime copies small blocks slowly).
+                const std::int32_t rest = copied - kCopyBytes;
+                const std::int32_t pieces = (rest + kCopyBytes - 1) & ~(kCopyBytes - 1);
+                std::uint8_t* to = out + 1 + kCopyBytes;
+                const std::uint8_t* from = source + at + kCopyBytes;
+                if (at + kCopyBytes + pieces <= count && limit - to >= pieces) {
+                    for (std::int32_t k = 0; k < rest; k += kCopyBytes) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+                    }
+                } else {
+                    std::memcpy(to, from, static_cast<std::size_t>(rest));
+                }
             }
         } else {
             std::memcpy(out + 1, source + at, static_cast<std::size_t>(copied));

@@ -11,9 +11,13 @@
 #endif
 
 // AVX2 code is compiled per function (target attribute) and entered only after
-// the processor said it has AVX2. Not on Windows: GCC there cannot align the
-// stack for 32-byte spills, so SSE2 is the fastest path there.
-#if INKBAND_HAS_SSE2 && defined(__GNUC__) && !defined(_WIN32)
+// the processor said it has AVX2. Windows builds carry it too: the 64-bit
+// Windows stack is only 16-byte aligned and mingw-w64 GCC cannot realign it,
+// so the cross toolchain has the assembler turn every aligned vector move into
+// an unaligned one (-muse-unaligned-vector-move, cmake/mingw-w64-x86_64.cmake),
+// and tests/windows/check_vector_moves.sh fails the build's tests on any
+// aligned 32- or 64-byte move left in the DLL.
+#if INKBAND_HAS_SSE2 && defined(__GNUC__)
 #define INKBAND_HAS_AVX2 1
 #include <immintrin.h>
 #define INKBAND_TARGET_AVX2 __attribute__((target("avx2,bmi,popcnt")))
@@ -24,8 +28,8 @@
 
 // AVX-512 (byte compress and expand, two-table byte permutes, with BMI2 for
 // bit deposits) carries the block run coder: compiled per function like AVX2,
-// under the same condition (64-byte spills are no better aligned on Windows),
-// and entered only after the processor said it has every part.
+// under the same condition (on Windows its 64-byte moves are made unaligned
+// the same way), and entered only after the processor said it has every part.
 #if INKBAND_HAS_AVX2
 #define INKBAND_HAS_AVX512 1
 #define INKBAND_TARGET_AVX512 \

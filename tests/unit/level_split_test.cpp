@@ -417,10 +417,7 @@ TEST(SplitLevels, RandomRowsMatchTheDefinitionAndWriteOnlyTheirBytes) {
 // catches a read or write past it, and output bytes before it must stay.
 
 void ExpectPathsConvert(int layout, const Bytes& input, int first, int last) {
-    std::vector<VectorPath> paths;
-    for (const VectorPath path : kEveryPath) {
-        if (VectorPathAvailable(path)) paths.push_back(path);
-    }
+    const std::vector<VectorPath> paths = PathsThisMachineRuns();
     const Bytes source(input.begin(), input.begin() + last + 1);
     for (int j = 0; j < 10; ++j) {
         const PlaneCodes& plane = CodesOf(layout, j);

@@ -153,8 +153,7 @@ TEST(PackThreeLevel, MatchesTheDefinitionAndWritesOnlyTheLine) {
         const Bytes before = buffer;
         SCOPED_TRACE("trial " + std::to_string(trial));
 
-        for (const VectorPath path : kEveryPath) {
-            if (!VectorPathAvailable(path)) continue;
+        for (const VectorPath path : PathsThisMachineRuns()) {
             SCOPED_TRACE(NameOf(path));
             buffer = before;
             PlaneLine line{row, right, left, trim, 0};

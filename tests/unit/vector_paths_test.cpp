@@ -1,10 +1,14 @@
 // The byte scans and the run coder on every vector path this machine runs
-// (portable, SSE2, AVX2, AVX-512), with and without free room past the code: all give
+// (portable, SSE2, SSSE3, AVX2, AVX-512), with and without free room past the code: all give
 // the bytes of a plain one-run-at-a-time coder and a plain byte loop and read
 // nothing outside their span; without room they write nothing past the code,
 // with room nothing past the room. Sources are sized exactly, so the
 // sanitizer build catches any stray read.
 #include <gtest/gtest.h>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+#include <cpuid.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -23,14 +27,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kUntouched = 0xCD;
-
-std::vector<VectorPath> AvailablePaths() {
-    std::vector<VectorPath> paths;
-    for (const VectorPath path : kEveryPath) {
-        if (VectorPathAvailable(path)) paths.push_back(path);
-    }
-    return paths;
-}
 
 // The coding rules one maximal run at a time, with nothing clever: the
 // yardstick for every path.
@@ -78,7 +74,7 @@ Bytes CodeRunByRun(const Bytes& span) {
 void ExpectAllPathsCode(const Bytes& span, std::size_t room, const std::string& what) {
     SCOPED_TRACE(what + ", " + std::to_string(span.size()) + " bytes, room " + std::to_string(room));
     const Bytes want = CodeRunByRun(span);
-    for (const VectorPath path : AvailablePaths()) {
+    for (const VectorPath path : PathsThisMachineRuns()) {
         SCOPED_TRACE(NameOf(path));
         for (const bool withRoom : {false, true}) {
             // Exactly the span, on its own: a read past either end is caught.
@@ -242,6 +238,63 @@ TEST(VectorPaths, RunCoderAgreesOnRandomPieceSpans) {
 }
 
 // ---------------------------------------------------------------------------
+// Which paths the comparisons above ran: one test per path, skipped with the
+// reason for a path this build or this processor cannot run, so a run (under
+// wine, say) names what it did not compare. The processor's own report, read
+// here with cpuid and xgetbv apart from the module's detection, must agree:
+// a path the processor and the system support is never skipped.
+
+struct ProcessorReport {
+    bool ssse3 = false;
+    bool avx2 = false;
+    bool avx512Coder = false;
+};
+
+ProcessorReport ReadProcessor() {
+    ProcessorReport report;
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return report;
+    report.ssse3 = (c & bit_SSSE3) != 0;
+    if ((c & bit_OSXSAVE) == 0) return report;
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    const bool ymmState = (low & 0x6) == 0x6;             // the system saves xmm and ymm
+    const bool zmmState = ymmState && (low & 0xE0) == 0xE0;  // and the AVX-512 state
+    const bool popcnt = (c & bit_POPCNT) != 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return report;
+    report.avx2 = ymmState && popcnt && (b & bit_AVX2) != 0 && (b & bit_BMI) != 0;
+    report.avx512Coder = report.avx2 && zmmState && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0 &&
+                         (b & bit_BMI2) != 0 && (c & bit_AVX512VBMI) != 0 && (c & bit_AVX512VBMI2) != 0;
+#endif
+    return report;
+}
+
+class PathRunsHere : public ::testing::TestWithParam<VectorPath> {};
+
+TEST_P(PathRunsHere, OrIsSkippedWithTheReason) {
+    const VectorPath path = GetParam();
+    const ProcessorReport processor = ReadProcessor();
+    const bool processorRuns = path == VectorPath::kAvx512 ? processor.avx512Coder
+                               : path == VectorPath::kAvx2  ? processor.avx2
+                               : path == VectorPath::kSsse3 ? processor.ssse3
+                                                            : true;
+    if (!VectorPathBuilt(path)) GTEST_SKIP() << NameOf(path) << " not compared: this build leaves it out";
+    if (VectorPathAvailable(path)) {
+        // The kernels a comparison gets are that path's, not the portable fallback.
+        EXPECT_EQ(KernelsFor(path).path, path);
+        EXPECT_TRUE(processorRuns) << "the module runs " << NameOf(path) << " where cpuid says it cannot";
+        return;
+    }
+    ASSERT_FALSE(processorRuns) << "cpuid and xgetbv say this processor and system run " << NameOf(path)
+                                << ", but the module does not take it";
+    GTEST_SKIP() << NameOf(path) << " not compared: this processor (or its system) lacks it";
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorPaths, PathRunsHere, ::testing::ValuesIn(kEveryPath),
+                         [](const ::testing::TestParamInfo<VectorPath>& tested) { return std::string(NameOf(tested.param)); });
+
+// ---------------------------------------------------------------------------
 // The byte scans of the ink search
 
 std::int32_t FirstNonZeroByLoop(const Bytes& data, std::int32_t from, std::int32_t to) {
@@ -258,7 +311,7 @@ std::int32_t LastNonZeroByLoop(const Bytes& data, std::int32_t from, std::int32_
 
 // Bytes outside [from, to] are non-zero: a scan that strays finds them.
 void ExpectScansAgree(const Bytes& data, std::int32_t from, std::int32_t to) {
-    for (const VectorPath path : AvailablePaths()) {
+    for (const VectorPath path : PathsThisMachineRuns()) {
         ASSERT_EQ(KernelsFor(path).firstNonZero(data.data(), from, to), FirstNonZeroByLoop(data, from, to))
             << NameOf(path) << " first, range " << from << ".." << to << " of " << data.size();
         ASSERT_EQ(KernelsFor(path).lastNonZero(data.data(), from, to), LastNonZeroByLoop(data, from, to))
