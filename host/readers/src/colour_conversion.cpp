@@ -262,6 +262,15 @@ std::vector<std::uint8_t> ProfileFromGammaAndPrimaries(double gamma, const doubl
     return bytes;
 }
 
+std::string PageColourText(const PageColour& colour, bool documentPage) {
+    if (documentPage) return "the PDF's own colour spaces, converted to sRGB by poppler";
+    if (!colour.profile.empty()) {
+        return "profile \"" + colour.profile + "\", converted to sRGB " +
+               (colour.intent ? IntentName(*colour.intent) : "perceptual");
+    }
+    return colour.warnings.empty() ? "no profile: taken as sRGB" : "profile ignored: taken as sRGB";
+}
+
 const char* IntentName(RenderingIntent intent) {
     switch (intent) {
         case RenderingIntent::Perceptual: return "perceptual";

@@ -177,14 +177,19 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     data->media_ready[0] = data->media_default;
 
     // The app's own attribute: a preset of `inkband modes`, or "auto".
-    data->num_vendor = 1;
+    data->num_vendor = 2;
     data->vendor[0] = kModeAttribute;
+    data->vendor[1] = kIntentAttribute;
     const std::vector<const char*> modes = ModeKeywords();
     *attrs = ippNew();
     ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-supported",
                   static_cast<int>(modes.size()), nullptr, modes.data());
     ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
                  kAutoMode);
+    ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-supported",
+                  static_cast<int>(std::size(host::kRenderingIntents)), nullptr, host::kRenderingIntents);
+    ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-default", nullptr,
+                 host::kRenderingIntents[0]);
     AddStringsLanguages(*attrs);
     AddFixedCapabilities(*attrs);
     AddInkCapacityAttributes(*data, *attrs);

@@ -44,4 +44,9 @@ struct PageColour {
     std::vector<std::string> warnings;
 };
 
+// One line on what a page's colours went through, for dry runs and
+// previews: "Adobe RGB (1998), converted to sRGB perceptual", "no profile:
+// sRGB", or for a PDF page (`documentPage`) poppler's handling.
+std::string PageColourText(const PageColour& colour, bool documentPage);
+
 }  // namespace inkband::host
