@@ -24,6 +24,7 @@
 #include "child_run.h"
 #include "inkband/readers/document.h"
 #include "picture_files.h"
+#include "profile_bench.h"
 
 namespace inkband::host::bench {
 namespace {
@@ -165,6 +166,7 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
                 Verdict(Median(threaded.wall) <= 0.6 * refWall));
     std::printf("  peak memory <= %.0f MB                 %5.0f MB %s\n", kMemoryTargetMegabytes, worst,
                 Verdict(worst <= kMemoryTargetMegabytes));
+    RunProfileBench(inkband, picture, work, repetitions);
     return sameStream ? 0 : 1;
 }
 
