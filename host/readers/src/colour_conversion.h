@@ -44,8 +44,9 @@ public:
     // CMYK) bytes a pixel, and an alpha byte after them when the layout has one.
     void Convert(const void* in, std::uint8_t* out, std::size_t pixels) const;
 
-    // Bytes of an output pixel.
-    int OutputBytes() const;
+    // Whether 8-bit RGB of a matrix-shaper profile takes the quick path of
+    // its own rather than lcms's transform.
+    bool MatrixShaperPath() const;
 
 private:
     std::unique_ptr<Handles> handles_;

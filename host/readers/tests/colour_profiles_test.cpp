@@ -2,14 +2,20 @@
 // Display P3 (and as CMYK of a known ink model) read back as the same sRGB;
 // damaged, mismatched and oversized profiles are ignored with a warning.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <tiffio.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "colour_conversion.h"
 #include "inkband/readers/document.h"
+#include "noise.h"
 #include "scratch_files.h"
 #include "test_profiles.h"
 #include "write_jpeg.h"
@@ -123,6 +129,31 @@ TEST(ColourProfiles, SixteenBitSamplesAreConvertedAtSixteenBits) {
     const Read shallow = ReadPage(path);
     EXPECT_LE(MeanDifference(deep.rows, srgb), 0.6);
     EXPECT_LT(MeanDifference(deep.rows, srgb), MeanDifference(shallow.rows, srgb));
+}
+
+// Alpha rides along the conversion (lcms copies it, 16 bits to 8) and is
+// laid on white after it, as without a profile.
+TEST(ColourProfiles, TransparencyIsLaidOnWhiteAfterTheConversion) {
+    const std::vector<std::uint8_t> srgb = ColourPatches(kWidth, kHeight);
+    const std::vector<std::uint8_t> wide = EncodeFromSrgb(TestSpace::AdobeRgb, srgb, 16);
+    std::vector<std::uint8_t> srgbAlpha, wideAlpha;  // 8-bit RGBA; 16-bit RGBA, big-endian
+    for (std::size_t i = 0; i < srgb.size() / 3; ++i) {
+        const auto alpha = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i % 3 == 1 ? 128 : 0);
+        srgbAlpha.insert(srgbAlpha.end(), {srgb[3 * i], srgb[3 * i + 1], srgb[3 * i + 2], alpha});
+        for (std::size_t c = 0; c < 3; ++c) {
+            std::uint16_t sample;
+            std::memcpy(&sample, &wide[2 * (3 * i + c)], 2);
+            wideAlpha.insert(wideAlpha.end(), {static_cast<std::uint8_t>(sample >> 8), static_cast<std::uint8_t>(sample)});
+        }
+        wideAlpha.insert(wideAlpha.end(), {alpha, alpha});  // alpha * 257
+    }
+    ScratchDirectory directory;
+    WritePng(directory.File("srgb.png"), {.width = kWidth, .height = kHeight, .colourType = 6, .rows = srgbAlpha});
+    WritePng(directory.File("wide.png"), {.width = kWidth, .height = kHeight, .colourType = 6, .bitDepth = 16,
+                                          .rows = wideAlpha, .iccProfile = RgbProfile(TestSpace::AdobeRgb)});
+    const Read wideRead = ReadPage(directory.File("wide.png"));
+    EXPECT_EQ(wideRead.info.colour.profile, "test Adobe RGB (1998)");
+    EXPECT_LE(MeanDifference(wideRead.rows, ReadPage(directory.File("srgb.png")).rows), 0.6);
 }
 
 TEST(ColourProfiles, CmykWithAProfilePrintsItsInkModel) {
@@ -257,6 +288,35 @@ TEST(ColourProfiles, TheIntentAskedIsTheIntentUsed) {
         SCOPED_TRACE(IntentName(intent));
         EXPECT_EQ(ReadPage(path, intent).info.colour.intent, intent);
     }
+}
+
+// 8-bit RGB of matrix-shaper profiles takes a path of its own, several
+// times quicker than lcms's transform; it must say what lcms says.
+TEST(ColourProfiles, TheMatrixShaperPathAgreesWithLcms) {
+    std::vector<std::uint8_t> pixels = Noise(3 * 20000);
+    for (int v = 0; v < 256; ++v) pixels.insert(pixels.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(255 - v)});
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    for (const TestSpace space : {TestSpace::Srgb, TestSpace::AdobeRgb, TestSpace::DisplayP3}) {
+        for (const RenderingIntent intent : {RenderingIntent::Perceptual, RenderingIntent::RelativeBpc}) {
+            const std::vector<std::uint8_t> bytes = RgbProfile(space);
+            ColourConversions conversions;
+            PageColour colour;
+            const auto converter = conversions.Converter(bytes, SampleLayout{}, intent, colour);
+            ASSERT_TRUE(converter);
+            EXPECT_TRUE(converter->MatrixShaperPath());
+            std::vector<std::uint8_t> ours(pixels.size()), theirs(pixels.size());
+            converter->Convert(pixels.data(), ours.data(), pixels.size() / 3);
+            cmsHPROFILE source = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+            cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+            cmsDoTransform(transform, pixels.data(), theirs.data(), static_cast<cmsUInt32Number>(pixels.size() / 3));
+            cmsDeleteTransform(transform);
+            cmsCloseProfile(source);
+            int worst = 0;
+            for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(int{ours[i]} - int{theirs[i]}));
+            EXPECT_LE(worst, 1) << IntentName(intent);
+        }
+    }
+    cmsCloseProfile(srgb);
 }
 
 }  // namespace
