@@ -34,12 +34,6 @@ constexpr int kHeight = 7016;
 constexpr int kDpi = 600;
 constexpr double kMemoryTargetMegabytes = 160;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct Samples {
     std::vector<double> cpu, wall;
     void Add(const ChildCost& cost) {

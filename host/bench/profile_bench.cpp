@@ -2,7 +2,6 @@
 
 #include <lcms2.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -16,12 +15,6 @@ namespace {
 
 // Profiled photos may take this much more CPU than the same photo in sRGB.
 constexpr double kMostExtraCpu = 1.15;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 }  // namespace
 

@@ -162,23 +162,53 @@ bool Invert(const double m[9], double out[9]) {
 // Display P3) to sRGB: each channel through its tone curve to linear light,
 // the two profiles' matrices, sRGB's curve by a fine table. lcms takes
 // about 12 ns a pixel for this (a table interpolated in three dimensions);
-// this takes a few, and agrees with lcms within a level (tested).
+// this takes a few, and agrees with lcms within a level (tested). Pixels go
+// in blocks through three loops, so that the matrix's, free of table
+// look-ups, runs on vector registers.
 struct MatrixShaperConversion {
     static constexpr int kEncodeSteps = 1 << 14;
+    static constexpr std::size_t kBlock = 256;
     float linear[3][256];
     float matrix[9];
     std::uint8_t encode[kEncodeSteps + 1];
 
     void Convert(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels, bool alpha) const {
-        const std::size_t step = alpha ? 4 : 3;
-        for (std::size_t i = 0; i < pixels; ++i, in += step, out += step) {
-            const float r = linear[0][in[0]], g = linear[1][in[1]], b = linear[2][in[2]];
-            for (int c = 0; c < 3; ++c) {
-                const float value = matrix[3 * c] * r + matrix[3 * c + 1] * g + matrix[3 * c + 2] * b;
-                const float clipped = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-                out[c] = encode[static_cast<int>(clipped * kEncodeSteps + 0.5f)];
+        if (alpha) {
+            Run<4>(in, out, pixels);
+        } else {
+            Run<3>(in, out, pixels);
+        }
+    }
+
+    template <std::size_t step>
+    void Run(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
+        constexpr bool alpha = step == 4;
+        float light[3][kBlock];
+        std::int32_t index[3][kBlock];
+        for (std::size_t first = 0; first < pixels; first += kBlock) {
+            const std::size_t count = std::min(kBlock, pixels - first);
+            const std::uint8_t* from = in + first * step;
+            for (std::size_t i = 0; i < count; ++i) {
+                light[0][i] = linear[0][from[i * step]];
+                light[1][i] = linear[1][from[i * step + 1]];
+                light[2][i] = linear[2][from[i * step + 2]];
             }
-            if (alpha) out[3] = in[3];
+            for (int c = 0; c < 3; ++c) {
+                const float mr = matrix[3 * c] * kEncodeSteps, mg = matrix[3 * c + 1] * kEncodeSteps,
+                            mb = matrix[3 * c + 2] * kEncodeSteps;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const float value = mr * light[0][i] + mg * light[1][i] + mb * light[2][i] + 0.5f;
+                    index[c][i] = static_cast<std::int32_t>(std::clamp(value, 0.0f, float{kEncodeSteps}));
+                }
+            }
+            std::uint8_t* to = out + first * step;
+            for (std::size_t i = 0; i < count; ++i) {
+                // The colours are read above: `out` may be `in`, alpha stays in place then.
+                if constexpr (alpha) to[i * step + 3] = from[i * step + 3];
+                to[i * step] = encode[index[0][i]];
+                to[i * step + 1] = encode[index[1][i]];
+                to[i * step + 2] = encode[index[2][i]];
+            }
         }
     }
 
@@ -199,15 +229,21 @@ struct MatrixShaperConversion {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
             if (curve == nullptr) return nullptr;
             for (int v = 0; v < 256; ++v) {
-                path->linear[c][v] = cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(v / 255.0));
+                path->linear[c][v] = std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(v / 255.0)),
+                                                0.0f, 1.0f);
             }
         }
         for (int row = 0; row < 3; ++row) {
+            double weight = 0;
             for (int column = 0; column < 3; ++column) {
                 double sum = 0;
                 for (int k = 0; k < 3; ++k) sum += inverse[3 * row + k] * from[3 * k + column];
+                weight += std::abs(sum);
                 path->matrix[3 * row + column] = static_cast<float>(sum);
             }
+            // NaN and wild profiles take lcms's path (even ProPhoto's
+            // matrix to sRGB weighs under 3 a row).
+            if (!(weight < 16)) return nullptr;
         }
         for (int i = 0; i <= kEncodeSteps; ++i) {
             path->encode[i] = static_cast<std::uint8_t>(std::lround(EncodeSrgb(double(i) / kEncodeSteps) * 255));
