@@ -197,10 +197,6 @@ private:
         layout.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
         layout.bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
         layout.bigEndian = true;
-        if (!library_.errors.profileWarning.empty()) {
-            info_.colour.warnings.push_back("embedded colour profile ignored, the page prints as sRGB: " +
-                                            library_.errors.profileWarning);
-        }
         if (png_get_valid(png, info, PNG_INFO_sRGB) != 0) return;
         png_charp name = nullptr;
         png_bytep profile = nullptr;
@@ -210,6 +206,12 @@ private:
             converter_ = conversions.Converter(std::span<const std::uint8_t>(profile, length), layout, options.intent,
                                                info_.colour);
             return;
+        }
+        // libpng dropped the chunk (too large, or a damaged header or tag
+        // table); gAMA and cHRM, if any, still say something.
+        if (!library_.errors.profileWarning.empty()) {
+            info_.colour.warnings.push_back("embedded colour profile ignored (libpng: " +
+                                            library_.errors.profileWarning + ")");
         }
         double gamma = 0;
         if (layout.colours != SampleColours::Rgb || png_get_gAMA(png, info, &gamma) == 0) return;
