@@ -64,6 +64,7 @@ JobChoices ChoicesFromOptions(const std::string& options) {
         }
         choices.dither = kind;
     }
+    if (const char* intent = parsed.Find(kIntentOption)) host::ParseRenderingIntent(Lowercase(intent), choices.intent);
     return choices;
 }
 
@@ -101,6 +102,7 @@ JobTicketChoice TicketFor(const JobChoices& options, const JobChoices& header) {
     } else if (header.dither) {
         choice.ticket.dither = header.dither;
     }
+    choice.ticket.renderingIntent = options.intent;
     return choice;
 }
 

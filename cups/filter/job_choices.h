@@ -18,6 +18,11 @@ namespace inkband::cupsfilter {
 
 inline constexpr const char* kModeOption = "InkbandMode";
 inline constexpr const char* kDitherOption = "InkbandDither";
+// IPP's attribute, as cupsd passes a job's attributes among its options. The
+// rasters this filter takes carry no colour profiles (the filters before it
+// converted the document's colours): it goes into the ticket so that the
+// job prints by the same ticket as from the other front ends.
+inline constexpr const char* kIntentOption = "print-rendering-intent";
 
 // cupsInteger0 as the PPD sets it; 0, its value when nothing set it, chooses
 // nothing.
@@ -30,11 +35,14 @@ enum DitherField : unsigned {
 struct JobChoices {
     std::optional<std::string> mode;  // a preset's name
     std::optional<host::DitherKind> dither;
+    std::optional<host::RenderingIntent> intent;  // unset: auto
 };
 
 // From the job's options string. Names and choices are matched in any letter
 // case; other options are not the filter's business. Throws InputError for a
-// mode that is no preset or a dither that is neither choice.
+// mode that is no preset or a dither that is neither choice; an intent that
+// is none of IPP's is left auto, as IPP lets a printer ignore what it does
+// not support.
 JobChoices ChoicesFromOptions(const std::string& options);
 
 // A PWG raster's header: libcups reads the sync word of a PWG raster and of a

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "filter/input_error.h"
 #include "filter/job_choices.h"
@@ -53,6 +54,23 @@ TEST(JobChoices, OptionsOverHeaderOverDefaults) {
         }
         EXPECT_EQ(job.ticket.dither, c.dither);
         EXPECT_FALSE(job.ticket.variant);
+    }
+}
+
+// The job's print-rendering-intent reaches the ticket; one IPP does not
+// know leaves it auto rather than failing the job.
+TEST(JobChoices, RenderingIntentFromTheJobsAttributes) {
+    const std::pair<const char*, std::optional<host::RenderingIntent>> cases[] = {
+        {"", std::nullopt},
+        {"print-rendering-intent=saturation", host::RenderingIntent::Saturation},
+        {"media=A4 Print-Rendering-Intent=Relative-BPC", host::RenderingIntent::RelativeBpc},
+        {"print-rendering-intent=auto", std::nullopt},
+        {"print-rendering-intent=vivid", std::nullopt},
+    };
+    for (const auto& [options, intent] : cases) {
+        SCOPED_TRACE(options);
+        EXPECT_EQ(TicketFor(ChoicesFromOptions(options), ChoicesFromHeader(Header("", 0))).ticket.renderingIntent,
+                  intent);
     }
 }
 

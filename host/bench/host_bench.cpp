@@ -24,6 +24,7 @@
 #include "child_run.h"
 #include "inkband/readers/document.h"
 #include "picture_files.h"
+#include "profile_bench.h"
 
 namespace inkband::host::bench {
 namespace {
@@ -32,12 +33,6 @@ constexpr int kWidth = 4960;  // A4 at 600 dpi
 constexpr int kHeight = 7016;
 constexpr int kDpi = 600;
 constexpr double kMemoryTargetMegabytes = 160;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Samples {
     std::vector<double> cpu, wall;
@@ -165,6 +160,7 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
                 Verdict(Median(threaded.wall) <= 0.6 * refWall));
     std::printf("  peak memory <= %.0f MB                 %5.0f MB %s\n", kMemoryTargetMegabytes, worst,
                 Verdict(worst <= kMemoryTargetMegabytes));
+    RunProfileBench(inkband, picture, work, repetitions);
     return sameStream ? 0 : 1;
 }
 

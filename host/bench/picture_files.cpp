@@ -45,7 +45,8 @@ void WritePngFile(const PhotoPicture& picture, const std::string& path) {
     WritePngRows(path, picture.width(), picture.height(), 3, [&picture](int y, std::uint8_t* row) { picture.RgbRow(y, row); });
 }
 
-void WriteJpeg(const PhotoPicture& picture, const std::string& path) {
+void WriteJpeg(const PhotoPicture& picture, const std::string& path, const std::vector<std::uint8_t>& iccProfile,
+               const std::function<void(std::uint8_t* rgb, std::size_t pixels)>& encodeRow) {
     File file(path);
     jpeg_compress_struct compressor{};
     jpeg_error_mgr errors{};
@@ -59,9 +60,13 @@ void WriteJpeg(const PhotoPicture& picture, const std::string& path) {
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, 90, TRUE);
     jpeg_start_compress(&compressor, TRUE);
+    if (!iccProfile.empty()) {
+        jpeg_write_icc_profile(&compressor, iccProfile.data(), static_cast<unsigned>(iccProfile.size()));
+    }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()) * 3);
     while (compressor.next_scanline < compressor.image_height) {
         picture.RgbRow(static_cast<int>(compressor.next_scanline), row.data());
+        if (encodeRow) encodeRow(row.data(), static_cast<std::size_t>(picture.width()));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&compressor, rows, 1);
     }

@@ -90,6 +90,23 @@ TEST(TicketKeywords, IppValuesAndNothingElse) {
     }
     EXPECT_FALSE(ParseOrientation(8, orientation));
     EXPECT_FALSE(ParseOrientation(std::string_view("upside-down"), orientation));
+    // Every advertised intent parses, names itself back, and auto follows the content.
+    for (const char* keyword : kRenderingIntents) {
+        std::optional<RenderingIntent> intent = RenderingIntent::Saturation;
+        EXPECT_TRUE(ParseRenderingIntent(keyword, intent)) << keyword;
+        JobTicket ticket;
+        ticket.renderingIntent = intent;
+        if (!intent) {
+            EXPECT_EQ(RenderingIntentFor(ticket, false), RenderingIntent::Perceptual);
+            EXPECT_EQ(RenderingIntentFor(ticket, true), RenderingIntent::Relative);
+        } else {
+            EXPECT_STREQ(IntentName(*intent), keyword);
+            EXPECT_EQ(RenderingIntentFor(ticket, true), *intent);
+        }
+    }
+    std::optional<RenderingIntent> intent = RenderingIntent::Absolute;
+    EXPECT_FALSE(ParseRenderingIntent("relative-colorimetric", intent));
+    EXPECT_EQ(intent, RenderingIntent::Absolute);
 }
 
 // The one place where colour, quality, paper and content become a mode.

@@ -53,6 +53,17 @@ for case in photo.png:declared doc.pdf:declared page.pnm:application/octet-strea
     fail "$file on A4 ($format): $state, streams differ"; job_report p1 "$id"; fi
 done
 
+# A photo whose colour profile is damaged prints as sRGB, as the tool prints
+# it, with the job's print-rendering-intent; the job's log says why.
+"$write_jpeg" "$work/damaged-profile.jpg" 120 80 damaged-profile
+id=$(submit p1 "$work/damaged-profile.jpg" damaged-profile -o inkband-mode=normal -o print-rendering-intent=saturation)
+state=$(wait_job p1 "$id")
+"$inkband" print "$work/damaged-profile.jpg" -o "$work/damaged-profile.prn" --paper a4 --margins 3mm --resolution 600 \
+  --mode normal --dither diffusion --intent saturation -q
+if [ "$state" = completed ] && cmp -s "$out/damaged-profile.prn" "$work/damaged-profile.prn" &&
+   grep -q "embedded colour profile ignored, the page prints as sRGB: it is damaged" "$work/log"; then pass; else
+  fail "damaged profile: $state, streams differ or no warning in the log"; job_report p1 "$id"; fi
+
 # Byte for byte as `inkband print`, in four modes: raster colour space,
 # resolution, the job's options and the tool's options that must match.
 while IFS='|' read -r label space dpi job_options tool_options; do

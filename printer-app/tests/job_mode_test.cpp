@@ -104,6 +104,10 @@ TEST(JobMode, StringsFileLabelsEveryMode) {
         EXPECT_NE(strings.find("\"inkband-mode." + std::string(preset.name) + "\" = "), std::string::npos)
             << preset.name;
     }
+    EXPECT_NE(strings.find("\"print-rendering-intent\" = "), std::string::npos);
+    for (const char* intent : host::kRenderingIntents) {
+        EXPECT_NE(strings.find("\"print-rendering-intent." + std::string(intent) + "\" = "), std::string::npos) << intent;
+    }
     // The server's strings reader takes "key" = "value"; pairs only and stops
     // at the first other line (a comment included), leaving the rest unlabelled.
     const std::regex pair(R"re("[^"]+" = "[^"]*";)re");

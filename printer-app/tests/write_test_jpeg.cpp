@@ -3,8 +3,9 @@
 // the picture at once; or progressive and declaring a larger picture than
 // its data holds (a decompression bomb: a few hundred bytes that make an
 // unguarded libjpeg allocate for the declared size before it reads a scan);
-// or a grey photo, one channel.
-//   write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT] | grey]
+// or a grey photo, one channel; or a colour photo with a damaged colour
+// profile (an ICC_PROFILE marker of junk), which prints as sRGB with a warning.
+//   write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT] | grey | damaged-profile]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +35,10 @@ int DeclareSize(const char* path, int width, int height) {
 int main(int argc, char** argv) {
     const bool progressive = argc >= 5 && std::strcmp(argv[4], "progressive") == 0;
     const bool grey = argc == 5 && std::strcmp(argv[4], "grey") == 0;
-    if ((argc != 4 && argc != 5 && argc != 7) || (argc > 4 && !progressive && !grey)) {
-        std::fprintf(stderr,
-                     "usage: write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH DECLARED_HEIGHT] | grey]\n");
+    const bool damagedProfile = argc == 5 && std::strcmp(argv[4], "damaged-profile") == 0;
+    if ((argc != 4 && argc != 5 && argc != 7) || (argc > 4 && !progressive && !grey && !damagedProfile)) {
+        std::fprintf(stderr, "usage: write_test_jpeg OUT.jpg WIDTH HEIGHT [progressive [DECLARED_WIDTH "
+                             "DECLARED_HEIGHT] | grey | damaged-profile]\n");
         return 1;
     }
     const int width = std::atoi(argv[2]);
@@ -60,6 +62,11 @@ int main(int argc, char** argv) {
     jpeg_set_quality(&info, 90, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (damagedProfile) {
+        std::vector<JOCTET> marker = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+        marker.resize(marker.size() + 256, 0xEE);
+        jpeg_write_marker(&info, JPEG_APP0 + 2, marker.data(), static_cast<unsigned>(marker.size()));
+    }
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width && grey; ++x) {

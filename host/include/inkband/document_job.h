@@ -49,6 +49,10 @@ struct DocumentJobPlan {
     bool grey = false;      // every page is grey (print-color-mode auto)
     PrintSettings settings;
     int lineWidth = 0;  // the widest page, in printer pixels
+    // Told, as each page is opened, of what it warns about (an embedded
+    // colour profile ignored, and why), the page named; a front end sends
+    // it to the job's log. Unset: the warnings are in the reports alone.
+    std::function<void(const std::string& message)> warn;
 
     RasterJobSetup rasterSetup(PrintObserver* observer = nullptr) const {
         RasterJobSetup setup;
@@ -75,7 +79,7 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
 // What one printed page was.
 struct DocumentPageReport {
     std::string source;  // the file, and the page of a document of several
-    PageInfo content;    // as read
+    PageInfo content;    // as read; content.colour: the profile converted from, the intent, warnings
     std::optional<Placement> placement;  // on the whole paper, in printer pixels; none: pixel for pixel
     Fitting fitting = Fitting::Fit;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "inkband/print_settings.h"
+#include "inkband/readers/page_colour.h"
 #include "layout/margins.h"
 #include "layout/paper_size.h"
 
@@ -101,6 +102,10 @@ struct JobTicket {
     std::optional<DitherKind> dither;
     // Pixels per inch of images that do not say; unset: their own.
     std::optional<double> imageDpi;
+    // print-rendering-intent: how an image's embedded colour profile meets
+    // sRGB. Unset (auto): perceptual for images, relative colorimetric for
+    // document pages.
+    std::optional<RenderingIntent> renderingIntent;
     bool variant = false;  // the setup block's variant flag
     // Threads that build rows (PrintSettings::threads): 0, one per core, is
     // what every front end prints with unless told otherwise.
@@ -122,6 +127,11 @@ bool ParseColorMode(std::string_view keyword, ColorMode& out);
 bool ParseQuality(std::string_view keyword, Quality& out);
 // auto, photo, graphic(s), text, text-and-graphic(s).
 bool ParseContentKind(std::string_view keyword, ContentKind& out);
+// auto (unset), perceptual, relative, relative-bpc, saturation, absolute.
+bool ParseRenderingIntent(std::string_view keyword, std::optional<RenderingIntent>& out);
+// The keywords ParseRenderingIntent takes, auto first.
+inline constexpr const char* kRenderingIntents[] = {"auto", "perceptual", "relative", "relative-bpc", "saturation",
+                                                    "absolute"};
 // "2-5,8": numbers and ranges FIRST-LAST separated by commas, nothing else
 // (no spaces, no open ranges), counted from 1. Throws HostError (kExitUsage)
 // for anything else, for page 0 and for a range that runs backwards; the
@@ -139,6 +149,10 @@ bool InPageRanges(const std::vector<PageRange>& ranges, int page);
 // that run past the document's end stop there; one that begins past it is
 // refused: HostError (kExitUsage), naming `document` and its page count.
 std::vector<int> SelectPages(const std::vector<PageRange>& ranges, int pageCount, const std::string& document);
+
+// The intent a page's colours are converted with: the ticket's, or for
+// auto perceptual for images and relative colorimetric for documents.
+RenderingIntent RenderingIntentFor(const JobTicket& ticket, bool documentPage);
 
 // The resolution the job prints at when it names none: the quality's.
 int TicketResolution(const JobTicket& ticket);

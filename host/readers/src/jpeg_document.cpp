@@ -5,12 +5,17 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
 
+#include "colour_conversion.h"
 #include "exif_orientation.h"
 #include "inkband/readers/size_limits.h"
 #include "input_file.h"
@@ -52,6 +57,11 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 // What libjpeg allocates besides coefficients and rows: its tables, the
 // source buffer and its pools' slack, with room to spare.
+// ICC profiles travel in APP2 markers that begin "ICC_PROFILE\0", a
+// sequence number and a count.
+constexpr int kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned kIccHeaderBytes = 14;
+
 constexpr std::uint64_t kLibjpegFixedBytes = std::uint64_t{512} << 10;
 
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {
@@ -114,10 +124,13 @@ struct JpegLibrary {
 // on reading.
 class JpegDecoder {
 public:
-    explicit JpegDecoder(const std::string& path) : path_(path), file_(OpenInputFile(path)) {
+    JpegDecoder(const std::string& path, const PageOptions& options, ColourConversions& conversions)
+        : path_(path), file_(OpenInputFile(path)) {
         Guarded([this] {
             jpeg_stdio_src(&cinfo_, file_.get());
             jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);
+            // The colour profile, split over as many markers as it takes.
+            jpeg_save_markers(&cinfo_, kIccMarker, 0xFFFF);
             jpeg_read_header(&cinfo_, TRUE);
         });
         CheckImageSize(path_, cinfo_.image_width, cinfo_.image_height);
@@ -134,6 +147,7 @@ public:
                             "JPEG with " + std::to_string(components) + " colour components is not supported");
         }
         info_ = StoredInfo();
+        ReadProfile(options, conversions);
         const std::uint64_t libjpegBytes = LibjpegBytes(cinfo_);
         // What libjpeg may take, all told: its coefficient arrays beyond it
         // would need a backing store, which libjpeg-turbo refuses with an
@@ -173,9 +187,15 @@ public:
                     JumpBack(reinterpret_cast<j_common_ptr>(&cinfo_));
                 }
                 if (cmyk_) {
-                    JpegCmykToRgb(cmykRow_.data(), width, out);
+                    if (converter_) {
+                        converter_->Convert(cmykRow_.data(), out, width);
+                    } else {
+                        JpegCmykToRgb(cmykRow_.data(), width, out);
+                    }
                     out += width * 3;
                 } else {
+                    // Same bytes a pixel in and out: lcms converts in place.
+                    if (converter_) converter_->Convert(out, out, width);
                     out += width * static_cast<std::size_t>(cinfo_.output_components);
                 }
             }
@@ -183,6 +203,39 @@ public:
     }
 
 private:
+    // The embedded profile, if any, as a converter to sRGB; a profile that
+    // is too large is refused before libjpeg assembles it.
+    void ReadProfile(const PageOptions& options, ColourConversions& conversions) {
+        std::uint64_t profileBytes = 0;
+        for (jpeg_saved_marker_ptr marker = cinfo_.marker_list; marker != nullptr; marker = marker->next) {
+            if (marker->marker == kIccMarker && marker->data_length > kIccHeaderBytes &&
+                std::memcmp(marker->data, "ICC_PROFILE", 12) == 0) {
+                profileBytes += marker->data_length - kIccHeaderBytes;
+            }
+        }
+        if (profileBytes == 0) return;
+        if (profileBytes > kMaxProfileBytes) {
+            info_.colour.warnings.push_back(OversizedProfileWarning(profileBytes));
+            return;
+        }
+        JOCTET* data = nullptr;
+        unsigned int length = 0;
+        bool complete = false;
+        Guarded([&] { complete = jpeg_read_icc_profile(&cinfo_, &data, &length) != 0; });
+        const std::unique_ptr<JOCTET, decltype(&std::free)> owned(data, &std::free);
+        if (!complete || data == nullptr) {
+            info_.colour.warnings.push_back(
+                "embedded colour profile ignored, the page prints as sRGB: its markers are incomplete");
+            return;
+        }
+        SampleLayout layout;
+        layout.colours = cmyk_ ? SampleColours::Cmyk
+                               : info_.format == PixelFormat::Grey ? SampleColours::Grey : SampleColours::Rgb;
+        layout.inverted = cmyk_ && cinfo_.saw_Adobe_marker;
+        converter_ = conversions.Converter(std::span<const std::uint8_t>(data, length), layout, options.intent,
+                                           info_.colour);
+    }
+
     PageInfo StoredInfo() const {
         PageInfo info;
         info.width = static_cast<int>(cinfo_.image_width);
@@ -230,6 +283,7 @@ private:
     jpeg_decompress_struct& cinfo_ = library_.cinfo;
     bool cmyk_ = false;
     bool started_ = false;
+    std::shared_ptr<const RowColourConverter> converter_;  // none: samples taken as sRGB
     std::vector<std::uint8_t> cmykRow_;
     PageInfo info_;
     std::uint64_t workingBytes_ = 0;
@@ -238,8 +292,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Document> OpenJpegDocument(const std::string& path) {
-    return std::make_unique<SingleImageDocument>(DocumentFormat::Jpeg, path, [](const std::string& file) {
-        auto decoder = std::make_unique<JpegDecoder>(file);
+    auto conversions = std::make_shared<ColourConversions>();
+    return std::make_unique<SingleImageDocument>(DocumentFormat::Jpeg, path, [conversions](const std::string& file,
+                                                                                          const PageOptions& options) {
+        auto decoder = std::make_unique<JpegDecoder>(file, options, *conversions);
         const int orientation = decoder->Orientation();
         return ApplyOrientation(std::make_unique<DecoderPageReader<JpegDecoder>>(std::move(decoder)), orientation);
     });

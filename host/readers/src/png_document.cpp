@@ -5,9 +5,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <new>
 #include <vector>
 
+#include "colour_conversion.h"
 #include "inkband/readers/size_limits.h"
 #include "input_file.h"
 #include "pixel_conversion.h"
@@ -18,11 +21,20 @@ namespace inkband::host {
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
-// Chunks the readers never use (text, colour profiles, palettes' suggestions)
-// are skipped unread: libpng would keep up to 1000 of them, 8 MB each once
+// Chunks the readers never use (text, palettes' suggestions) are skipped
+// unread: libpng would keep up to 1000 of them, 8 MB each once
 // decompressed, so a few kilobytes of zTXt could hold gigabytes.
-constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
-                                       'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0};
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0,
+                                       'i', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0};
+// The most libpng decompresses of one chunk it keeps: the colour profile
+// (iCCP) is the largest, and libpng refuses a larger one by the length its
+// header declares, before inflating the rest.
+constexpr png_alloc_size_t kChunkBytes = kMaxProfileBytes + 1024;
+// The gAMA of sRGB-encoded files (1 / 2.2): such files, and those whose
+// cHRM is sRGB's too, print as sRGB without a conversion, as libpng itself
+// takes them.
+constexpr double kSrgbGamma = 0.45455;
+constexpr double kSrgbChromaticities[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 // libpng's own state: zlib's inflate window and state, the compressed
 // data's read buffer, tables, with room to spare.
 constexpr std::uint64_t kLibpngFixedBytes = std::uint64_t{256} << 10;
@@ -33,6 +45,7 @@ struct PngErrorState {
     std::FILE* file = nullptr;
     bool truncated = false;
     std::string message;
+    std::string profileWarning;  // libpng's reason for dropping the iCCP chunk
 };
 
 // libpng's error callback must not return: it jumps back to the guard in
@@ -42,7 +55,13 @@ struct PngErrorState {
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+// libpng warns, and goes on without the chunk, about a colour profile it
+// refuses (too large, damaged header or tag table); other warnings change
+// nothing printed.
+void OnWarning(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    if (state->profileWarning.empty() && std::strstr(message, "iCCP") != nullptr) state->profileWarning = message;
+}
 
 // Reading through our own callback tells a file that ends early from one
 // whose data is wrong, which libpng's stdio reader reports alike.
@@ -73,7 +92,8 @@ struct PngLibrary {
 
 class PngDecoder {
 public:
-    explicit PngDecoder(const std::string& path) : path_(path), file_(OpenInputFile(path)) {
+    PngDecoder(const std::string& path, const PageOptions& options, ColourConversions& conversions)
+        : path_(path), file_(OpenInputFile(path)) {
         CheckDeclaredSize();
         library_.errors.file = file_.get();
         png_structp png = library_.png;
@@ -84,18 +104,24 @@ public:
             // The readers' own limit decides, with its own error kind.
             png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
             png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 5);
+            png_set_chunk_malloc_max(png, kChunkBytes);
             png_read_info(png, info);
             width = png_get_image_width(png, info);
             height = png_get_image_height(png, info);
         });
         CheckImageSize(path_, width, height);
+        const int colourType = png_get_color_type(png, info);
+        ReadColour(options, conversions, colourType);
         Guarded([&] {
-            const int colourType = png_get_color_type(png, info);
             if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
             if (colourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
             if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
-            // Rounds where png_set_strip_16 truncates.
-            png_set_scale_16(png);
+            if (converter_ != nullptr && png_get_bit_depth(png, info) == 16) {
+                sampleBytes_ = 2;  // converted at 16 bits, reduced by the conversion
+            } else {
+                // Rounds where png_set_strip_16 truncates.
+                png_set_scale_16(png);
+            }
             passes_ = png_set_interlace_handling(png);
             png_read_update_info(png, info);
             channels_ = png_get_channels(png, info);
@@ -119,16 +145,17 @@ public:
     std::uint64_t WorkingBytes() const {
         const auto width = static_cast<std::uint64_t>(info_.width);
         const std::uint64_t libpngRows = 2 * (width * kWidestPixelBytes + 64);
-        const std::uint64_t decodedRow = width * static_cast<std::uint64_t>(channels_);
+        const std::uint64_t decodedRow = width * static_cast<std::uint64_t>(channels_ * sampleBytes_);
         const std::uint64_t decoded = passes_ > 1 ? (decodedRow + sizeof(png_bytep)) * static_cast<std::uint64_t>(info_.height)
                                                   : decodedRow;
-        return kLibpngFixedBytes + libpngRows + decoded;
+        const std::uint64_t converted = converter_ != nullptr ? width * static_cast<std::uint64_t>(channels_) : 0;
+        return kLibpngFixedBytes + libpngRows + decoded + converted;
     }
 
     // Decodes the next `count` rows into `out` as grey or RGB on white.
     void ReadRows(int count, std::uint8_t* out) {
         const auto width = static_cast<std::size_t>(info_.width);
-        const auto decodedRowBytes = width * static_cast<std::size_t>(channels_);
+        const auto decodedRowBytes = width * static_cast<std::size_t>(channels_ * sampleBytes_);
         const bool interlaced = passes_ > 1;
         if (interlaced) {
             ReadWholeImage(decodedRowBytes);
@@ -143,7 +170,13 @@ public:
                 Guarded([&] { png_read_row(library_.png, row, nullptr); });
             }
             const int colours = ChannelCount(info_.format);
-            if (channels_ == colours) {
+            if (converter_ != nullptr && channels_ == colours) {
+                converter_->Convert(row, out, width);
+            } else if (converter_ != nullptr) {
+                converted_.resize(width * static_cast<std::size_t>(channels_));
+                converter_->Convert(row, converted_.data(), width);
+                CompositeOnWhite(converted_.data(), width, colours, AlphaKind::Straight, out);
+            } else if (channels_ == colours) {
                 std::memcpy(out, row, decodedRowBytes);
             } else {
                 CompositeOnWhite(row, width, colours, AlphaKind::Straight, out);
@@ -153,6 +186,53 @@ public:
     }
 
 private:
+    // The colours the samples are in: an iCCP profile; sRGB for an sRGB
+    // chunk; a profile of gAMA (with cHRM, or sRGB's primaries) when they
+    // say other than sRGB; sRGB when nothing is said.
+    void ReadColour(const PageOptions& options, ColourConversions& conversions, int colourType) {
+        png_structp png = library_.png;
+        png_infop info = library_.info;
+        SampleLayout layout;
+        layout.colours = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? SampleColours::Rgb : SampleColours::Grey;
+        layout.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+        layout.bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
+        layout.bigEndian = true;
+        if (png_get_valid(png, info, PNG_INFO_sRGB) != 0) return;
+        png_charp name = nullptr;
+        png_bytep profile = nullptr;
+        png_uint_32 length = 0;
+        int compression = 0;
+        if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0 && profile != nullptr) {
+            converter_ = conversions.Converter(std::span<const std::uint8_t>(profile, length), layout, options.intent,
+                                               info_.colour);
+            return;
+        }
+        // libpng dropped the chunk (too large, or a damaged header or tag
+        // table); gAMA and cHRM, if any, still say something.
+        if (!library_.errors.profileWarning.empty()) {
+            info_.colour.warnings.push_back("embedded colour profile ignored (libpng: " +
+                                            library_.errors.profileWarning + ")");
+        }
+        double gamma = 0;
+        if (layout.colours != SampleColours::Rgb || png_get_gAMA(png, info, &gamma) == 0) return;
+        double xy[8] = {};
+        const bool primaries = png_get_cHRM(png, info, &xy[0], &xy[1], &xy[2], &xy[3], &xy[4], &xy[5], &xy[6],
+                                            &xy[7]) != 0;
+        const auto near = [](double a, double b, double within) { return a > b - within && a < b + within; };
+        bool srgbPrimaries = true;
+        for (int i = 0; i < 8 && primaries; ++i) srgbPrimaries = srgbPrimaries && near(xy[i], kSrgbChromaticities[i], 0.001);
+        if (srgbPrimaries && near(gamma, kSrgbGamma, 0.0001)) return;
+        char description[96];
+        std::snprintf(description, sizeof description, "PNG gAMA %.5f%s", gamma,
+                      primaries ? (srgbPrimaries ? ", sRGB primaries" : " with its cHRM primaries") : "");
+        const std::vector<std::uint8_t> bytes = ProfileFromGammaAndPrimaries(gamma, primaries ? xy : nullptr, description);
+        if (bytes.empty()) {
+            info_.colour.warnings.push_back("PNG gAMA and cHRM describe no colours: the page prints as sRGB");
+            return;
+        }
+        converter_ = conversions.Converter(bytes, layout, options.intent, info_.colour);
+    }
+
     // The header chunk always comes first: its size is checked there, so
     // that a file declaring a huge image is refused as too large even when
     // nothing follows the header.
@@ -193,6 +273,9 @@ private:
     PageInfo info_;
     int passes_ = 1;
     int channels_ = 0;
+    int sampleBytes_ = 1;  // 2: 16-bit samples kept for the colour conversion
+    std::shared_ptr<const RowColourConverter> converter_;  // none: samples taken as sRGB
+    std::vector<std::uint8_t> converted_;                  // a converted row before it is laid on white
     int nextRow_ = 0;
     std::vector<std::uint8_t> decoded_;  // one row, or the whole image when interlaced
 };
@@ -200,8 +283,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Document> OpenPngDocument(const std::string& path) {
-    return std::make_unique<SingleImageDocument>(DocumentFormat::Png, path, [](const std::string& file) {
-        return std::make_unique<DecoderPageReader<PngDecoder>>(std::make_unique<PngDecoder>(file));
+    auto conversions = std::make_shared<ColourConversions>();
+    return std::make_unique<SingleImageDocument>(DocumentFormat::Png, path, [conversions](const std::string& file,
+                                                                                         const PageOptions& options) {
+        return std::make_unique<DecoderPageReader<PngDecoder>>(std::make_unique<PngDecoder>(file, options, *conversions));
     });
 }
 

@@ -17,7 +17,8 @@ namespace inkband::host {
 
 // One page of any bit depth (1-16) and colour type: grey stays grey,
 // palette and colour come as RGB, transparency is laid on white, 16-bit
-// samples are rounded to 8. Interlaced images are decoded whole on the first
+// samples are rounded to 8 (converted at 16 bits first when the colours are
+// managed); iCCP, sRGB, gAMA and cHRM are honoured (colour_conversion.h). Interlaced images are decoded whole on the first
 // read, since their first row is complete only after the last pass. The pHYs
 // resolution is reported in dpi. Throws as OpenDocument does.
 std::unique_ptr<Document> OpenPngDocument(const std::string& path);

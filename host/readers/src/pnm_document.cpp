@@ -204,7 +204,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Document> OpenPnmDocument(const std::string& path) {
-    return std::make_unique<SingleImageDocument>(DocumentFormat::Pnm, path, [](const std::string& file) {
+    return std::make_unique<SingleImageDocument>(DocumentFormat::Pnm, path, [](const std::string& file, const PageOptions&) {
         return std::make_unique<DecoderPageReader<PnmDecoder>>(std::make_unique<PnmDecoder>(file));
     });
 }

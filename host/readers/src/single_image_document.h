@@ -33,7 +33,7 @@ private:
 class SingleImageDocument final : public Document {
 public:
     // Opens the file at `path` with a fresh decoder for every page reader.
-    using PageOpener = std::function<std::unique_ptr<PageReader>(const std::string& path)>;
+    using PageOpener = std::function<std::unique_ptr<PageReader>(const std::string& path, const PageOptions& options)>;
 
     // Opens a page at once, so that a bad header is reported when the file
     // is opened rather than when it is printed; decoders read only the

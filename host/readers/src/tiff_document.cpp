@@ -22,7 +22,7 @@ public:
         pageCount_ = static_cast<int>(std::min<tdir_t>(pages, std::numeric_limits<int>::max()));
         // The first page's header now reports a bad file when it is opened
         // rather than when it is printed.
-        ReadTiffPageLayout(file, PageOptions{});
+        ReadTiffPageLayout(file, PageOptions{}, nullptr);
     }
 
     DocumentFormat Format() const override { return DocumentFormat::Tiff; }
@@ -32,7 +32,7 @@ public:
         CheckPageIndex(DocumentFormat::Tiff, index, pageCount_);
         auto file = std::make_unique<TiffFile>(path_);
         file->SelectPage(index);
-        TiffPageLayout layout = ReadTiffPageLayout(*file, options);
+        TiffPageLayout layout = ReadTiffPageLayout(*file, options, &conversions_);
         const int orientation = layout.orientation;
         return ApplyOrientation(MakeTiffPageReader(std::move(file), std::move(layout)), orientation);
     }
@@ -40,6 +40,7 @@ public:
 private:
     std::string path_;
     int pageCount_ = 0;
+    ColourConversions conversions_;  // pages of a scan usually share one profile
 };
 
 }  // namespace

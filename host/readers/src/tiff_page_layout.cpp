@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "inkband/readers/cmyk_to_rgb.h"
 #include "inkband/readers/size_limits.h"
@@ -99,6 +101,50 @@ TiffSamples ClassifySamples(TIFF* tiff, TiffPageLayout& layout) {
     return TiffSamples::Other;
 }
 
+// The samples an embedded profile applies to, as the converter takes
+// them; none for bilevel pages and what the RGBA path makes of other
+// colours than RGB and YCbCr.
+std::optional<SampleLayout> ProfileLayout(TIFF* tiff, const TiffPageLayout& layout) {
+    SampleLayout samples;
+    samples.bits = layout.bitsPerSample;
+    samples.alpha = layout.hasAlpha;
+    switch (layout.samples) {
+        case TiffSamples::Grey: samples.colours = SampleColours::Grey; return samples;
+        case TiffSamples::Rgb: samples.colours = SampleColours::Rgb; return samples;
+        case TiffSamples::Cmyk:
+            // Alpha is taken out of the inks before they are converted.
+            samples.colours = SampleColours::Cmyk;
+            samples.alpha = false;
+            return samples;
+        case TiffSamples::Palette: return SampleLayout{};  // the colour map's RGB, converted once
+        case TiffSamples::Bilevel: return std::nullopt;
+        case TiffSamples::Other: break;
+    }
+    const auto photometric = FieldOr<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, 0xFFFF);
+    if (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR) return SampleLayout{};  // RGBA's RGB
+    return std::nullopt;
+}
+
+// Tag 34675 (ICC profile): libtiff has read it with the directory, so its
+// size is known before lcms looks at it.
+void ReadProfile(TIFF* tiff, const PageOptions& options, ColourConversions& conversions, TiffPageLayout& layout) {
+    std::uint32_t length = 0;
+    void* data = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &data) != 1 || data == nullptr || length == 0) return;
+    const std::optional<SampleLayout> samples = ProfileLayout(tiff, layout);
+    if (!samples) {
+        layout.info.colour.warnings.push_back(
+            "embedded colour profile ignored, the page prints as sRGB: its samples are not grey, RGB or CMYK");
+        return;
+    }
+    layout.converter = conversions.Converter(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), length),
+                                             *samples, options.intent, layout.info.colour);
+    if (layout.converter && layout.samples == TiffSamples::Palette) {
+        layout.converter->Convert(layout.palette.data(), layout.palette.data(), layout.palette.size() / 3);
+        layout.converter.reset();
+    }
+}
+
 void CheckDataInFile(const TiffFile& file) {
     TIFF* tiff = file.get();
     const std::uint64_t size = InputFileSize(OpenInputFile(file.path()).get(), file.path());
@@ -113,9 +159,61 @@ void CheckDataInFile(const TiffFile& file) {
     }
 }
 
+// Grey, RGB or CMYK samples with a profile: converted at their own depth,
+// 16 bits included, and reduced to 8 by the conversion; alpha laid on white
+// after it, or taken out of CMYK's inks before it.
+void ConvertProfiledRow(const TiffPageLayout& layout, const std::uint8_t* row, std::vector<std::uint8_t>& scratch,
+                        std::uint8_t* out) {
+    const auto width = static_cast<std::size_t>(layout.info.width);
+    const std::size_t sampleBytes = layout.bitsPerSample == 16 ? 2 : 1;
+    const auto stride = static_cast<std::size_t>(layout.samplesPerPixel);
+    const bool cmyk = layout.samples == TiffSamples::Cmyk;
+    const std::size_t colours = layout.samples == TiffSamples::Grey ? 1 : cmyk ? 4 : 3;
+    const std::size_t kept = colours + (layout.hasAlpha ? 1 : 0);
+    const std::size_t converted = cmyk ? colours : kept;  // samples a pixel the converter takes
+    const std::size_t outColours = layout.samples == TiffSamples::Grey ? 1 : 3;
+    const std::size_t sourceBytes = width * converted * sampleBytes;
+    scratch.resize(sourceBytes + width * (outColours + 1));
+    std::uint8_t* source = scratch.data();
+    std::uint8_t* composite = scratch.data() + sourceBytes;
+    const std::uint32_t full = sampleBytes == 2 ? 65535u : 255u;
+    const auto get = [&](std::size_t index) -> std::uint32_t {
+        if (sampleBytes == 1) return row[index];
+        std::uint16_t value;
+        std::memcpy(&value, row + 2 * index, 2);
+        return value;
+    };
+    const auto put = [&](std::size_t index, std::uint32_t value) {
+        if (sampleBytes == 1) {
+            source[index] = static_cast<std::uint8_t>(value);
+        } else {
+            const auto wide = static_cast<std::uint16_t>(value);
+            std::memcpy(source + 2 * index, &wide, 2);
+        }
+    };
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::uint32_t alpha = layout.hasAlpha ? get(x * stride + colours) : full;
+        for (std::size_t s = 0; s < colours; ++s) {
+            std::uint32_t value = get(x * stride + s);
+            if (layout.minIsWhite) value = full - value;
+            // Ink under partial transparency covers less of the paper.
+            if (cmyk && layout.hasAlpha && layout.alpha == AlphaKind::Straight) value = (value * alpha + full / 2) / full;
+            put(x * converted + s, value);
+        }
+        if (!cmyk && layout.hasAlpha) put(x * converted + colours, alpha);
+    }
+    if (cmyk || !layout.hasAlpha) {
+        layout.converter->Convert(source, out, width);
+        return;
+    }
+    layout.converter->Convert(source, composite, width);
+    CompositeOnWhite(composite, width, static_cast<int>(outColours), layout.alpha, out);
+}
+
 }  // namespace
 
-TiffPageLayout ReadTiffPageLayout(const TiffFile& file, const PageOptions& options) {
+TiffPageLayout ReadTiffPageLayout(const TiffFile& file, const PageOptions& options,
+                                  ColourConversions* conversions) {
     TIFF* tiff = file.get();
     TiffPageLayout layout;
     std::uint32_t width = 0, height = 0;
@@ -133,10 +231,13 @@ TiffPageLayout ReadTiffPageLayout(const TiffFile& file, const PageOptions& optio
     layout.cmykAsRgb = options.cmykAsRgb;
     ReadAlpha(tiff, layout);
     layout.samples = ClassifySamples(tiff, layout);
+    if (conversions != nullptr) ReadProfile(tiff, options, *conversions, layout);
     switch (layout.samples) {
         case TiffSamples::Bilevel:
         case TiffSamples::Grey: layout.info.format = PixelFormat::Grey; break;
-        case TiffSamples::Cmyk: layout.info.format = options.cmykAsRgb ? PixelFormat::Rgb : PixelFormat::Cmyk; break;
+        case TiffSamples::Cmyk:
+            layout.info.format = options.cmykAsRgb || layout.converter ? PixelFormat::Rgb : PixelFormat::Cmyk;
+            break;
         default: layout.info.format = PixelFormat::Rgb; break;
     }
     return layout;
@@ -164,6 +265,7 @@ void ConvertTiffRow(const TiffPageLayout& layout, const std::uint8_t* row, std::
         }
         return;
     }
+    if (layout.converter) return ConvertProfiledRow(layout, row, scratch, out);
     // Whole-byte samples: to 8 bits, then alpha and colour handling.
     const auto stride = static_cast<std::size_t>(layout.samplesPerPixel);
     const std::size_t colours = layout.samples == TiffSamples::Grey ? 1 : layout.samples == TiffSamples::Rgb ? 3 : 4;

@@ -45,11 +45,13 @@ public:
     TiffScanlinePageReader(std::unique_ptr<TiffFile> file, TiffPageLayout layout)
         : SequentialPageReader(layout.info), file_(std::move(file)), layout_(std::move(layout)) {}
 
-    // libtiff's, a row as stored and a row of 8-bit samples with alpha.
+    // libtiff's, a row as stored and a row of 8-bit samples with alpha; or,
+    // with a profile, the samples at up to 16 bits and the converted RGBA.
     std::uint64_t WorkingBytes() const override {
         TIFF* tiff = file_->get();
         const auto width = static_cast<std::uint64_t>(Info().width);
-        return LibtiffBytes(tiff, false) + static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) + width * 5;
+        const std::uint64_t scratch = layout_.converter ? 5 * 2 + 4 : 5;
+        return LibtiffBytes(tiff, false) + static_cast<std::uint64_t>(TIFFScanlineSize64(tiff)) + width * scratch;
     }
 
 private:
@@ -89,7 +91,9 @@ int RgbaBandRows(TIFF* tiff, const PageInfo& info) {
 class TiffRgbaPageReader final : public BandedPageReader {
 public:
     TiffRgbaPageReader(std::unique_ptr<TiffFile> file, const TiffPageLayout& layout)
-        : BandedPageReader(layout.info, RgbaBandRows(file->get(), layout.info)), file_(std::move(file)) {
+        : BandedPageReader(layout.info, RgbaBandRows(file->get(), layout.info)),
+          file_(std::move(file)),
+          converter_(layout.converter) {
         char reason[1024] = {};
         if (TIFFRGBAImageOK(file_->get(), reason) == 0 || TIFFRGBAImageBegin(&image_, file_->get(), 1, reason) == 0) {
             throw ReadError(ReadError::Kind::NotSupported, file_->path(), std::string("TIFF page: ") + reason);
@@ -125,9 +129,14 @@ private:
             *band++ = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, TIFFGetG(pixel) + paper));
             *band++ = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, TIFFGetB(pixel) + paper));
         }
+        if (converter_) {
+            band -= raster_.size() * 3;
+            converter_->Convert(band, band, raster_.size());
+        }
     }
 
     std::unique_ptr<TiffFile> file_;
+    std::shared_ptr<const RowColourConverter> converter_;  // RGB to sRGB, when the page has a profile
     TIFFRGBAImage image_{};
     std::vector<std::uint32_t> raster_;
 };

@@ -67,6 +67,20 @@ void WriteJpeg(const std::string& path, const JpegPicture& picture) {
         const std::vector<std::uint8_t> exif = ExifWithOrientation(picture.exifOrientation, picture.exifBigEndian);
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
+    if (!picture.iccProfile.empty()) {
+        // As jpeg_write_icc_profile splits it, by hand so that markers can be left out.
+        constexpr std::size_t kChunk = 65519;
+        const std::size_t count = (picture.iccProfile.size() + kChunk - 1) / kChunk;
+        for (std::size_t i = 0; i + static_cast<std::size_t>(picture.iccMarkersCut) < count; ++i) {
+            const std::size_t begin = i * kChunk;
+            const std::size_t length = std::min(kChunk, picture.iccProfile.size() - begin);
+            std::vector<std::uint8_t> marker = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
+                                                static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(count)};
+            marker.insert(marker.end(), picture.iccProfile.begin() + static_cast<std::ptrdiff_t>(begin),
+                          picture.iccProfile.begin() + static_cast<std::ptrdiff_t>(begin + length));
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 2, marker.data(), static_cast<unsigned>(marker.size()));
+        }
+    }
     const auto rowBytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.components);
     std::vector<std::uint8_t> row(rowBytes);
     for (int y = 0; y < picture.height; ++y) {

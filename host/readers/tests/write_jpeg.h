@@ -17,6 +17,8 @@ struct JpegPicture {
     int dpi = 0;  // 0: no density
     bool progressive = false;  // libjpeg's progressive script; else one baseline scan
     int lumaSampling = 1;      // the first component's h and v factors: 1 full chroma, 2 chroma halved both ways
+    std::vector<std::uint8_t> iccProfile{};  // embedded in APP2 markers when not empty
+    int iccMarkersCut = 0;     // that many of the profile's last markers left out (a damaged file)
 };
 
 void WriteJpeg(const std::string& path, const JpegPicture& picture);

@@ -28,6 +28,16 @@ void WritePng(const std::string& path, const PngPicture& picture) {
     if (picture.pixelsPerMetre != 0) {
         png_set_pHYs(png, info, picture.pixelsPerMetre, picture.pixelsPerMetre, PNG_RESOLUTION_METER);
     }
+    if (!picture.iccProfile.empty()) {
+        png_set_iCCP(png, info, "embedded", PNG_COMPRESSION_TYPE_BASE, picture.iccProfile.data(),
+                     static_cast<png_uint_32>(picture.iccProfile.size()));
+    }
+    if (picture.srgbChunk) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (picture.gamma != 0) png_set_gAMA(png, info, picture.gamma);
+    if (picture.chromaticities.size() == 8) {
+        const std::vector<double>& c = picture.chromaticities;
+        png_set_cHRM(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
     png_write_info(png, info);
     const std::size_t rowBytes = picture.rows.size() / static_cast<std::size_t>(picture.height);
     std::vector<png_bytep> rows;

@@ -17,6 +17,10 @@ struct PngPicture {
     std::vector<std::uint8_t> palette{};    // RGB triples
     std::vector<std::uint8_t> paletteAlpha{};  // tRNS of a palette image
     unsigned pixelsPerMetre = 0;          // 0: no pHYs
+    std::vector<std::uint8_t> iccProfile{};  // iCCP when not empty
+    bool srgbChunk = false;                // an sRGB chunk
+    double gamma = 0;                      // gAMA when not 0
+    std::vector<double> chromaticities{};  // cHRM when 8 values: white, red, green, blue x, y
 };
 
 void WritePng(const std::string& path, const PngPicture& picture);

@@ -19,6 +19,7 @@ struct TiffPicture {
     int tileSize = 0;                         // 0: strips of 2 rows; else square tiles of this size
     int orientation = 1;
     float dpi = 0;  // 0: no resolution
+    std::vector<std::uint8_t> iccProfile{};  // tag 34675 when not empty
 };
 
 void WriteTiff(const std::string& path, const std::vector<TiffPicture>& pages);

@@ -149,9 +149,13 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
             DocumentPageReport report;
             report.source = input.path + (input.document->PageCount() > 1 ? " page " + std::to_string(page.index + 1) : "");
             std::shared_ptr<void> memory;  // released after the reader's buffers are
+            pageOptions.intent = RenderingIntentFor(plan.ticket, documentPage);
             const std::unique_ptr<PageReader> reader = input.document->OpenPage(page.index, pageOptions);
             const PageInfo& info = reader->Info();
             report.content = info;
+            for (const std::string& warning : info.colour.warnings) {
+                if (plan.warn) plan.warn(report.source + ": " + warning);
+            }
             const bool grey = info.format == PixelFormat::Grey;
             std::optional<RowResampler> resampler;
             if (plan.onPaper) {

@@ -133,6 +133,27 @@ bool ParseContentKind(std::string_view keyword, ContentKind& out) {
     return true;
 }
 
+bool ParseRenderingIntent(std::string_view keyword, std::optional<RenderingIntent>& out) {
+    if (keyword == "auto") {
+        out.reset();
+        return true;
+    }
+    for (const RenderingIntent intent : {RenderingIntent::Perceptual, RenderingIntent::Relative,
+                                         RenderingIntent::RelativeBpc, RenderingIntent::Saturation,
+                                         RenderingIntent::Absolute}) {
+        if (keyword == IntentName(intent)) {
+            out = intent;
+            return true;
+        }
+    }
+    return false;
+}
+
+RenderingIntent RenderingIntentFor(const JobTicket& ticket, bool documentPage) {
+    if (ticket.renderingIntent) return *ticket.renderingIntent;
+    return documentPage ? RenderingIntent::Relative : RenderingIntent::Perceptual;
+}
+
 std::vector<PageRange> ParsePageRanges(std::string_view text, std::string_view what) {
     std::vector<PageRange> ranges;
     std::string_view rest = text;

@@ -47,6 +47,8 @@ bool PrintDocument(pappl_job_t* job, const pappl_pr_options_t& options, pappl_de
         if (std::unique_ptr<JobOutput> output = JobOutput::Open(job, device, ignored)) output->Discard();
         return false;
     }
+    // A colour profile the page cannot use is the job log's to tell.
+    plan->warn = [job](const std::string& message) { papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", message.c_str()); };
     if (!StartRasterJob(job, plan->ticket, plan->rasterSetup(), device)) return false;
     host::RasterJob& raster = *RasterJobOf(job);
     host::PrintDocumentPages(*plan, &raster, PageMemoryFromBudget(kJobMemoryPatience, [job] { return JobStopped(job); }));

@@ -134,6 +134,10 @@ host::JobTicket TicketOfJob(pappl_job_t* job, const pappl_pr_options_t& options,
     ticket.resolution = ResolutionOf(options.printer_resolution);
     const char* mode = cupsGetOption(kModeAttribute, options.num_vendor, options.vendor);
     SetMode(ticket, mode != nullptr ? std::string(mode) : PrinterDefaultMode(papplJobGetPrinter(job)));
+    // The job's, else the printer's default (PAPPL fills the vendor option from either).
+    if (const char* intent = cupsGetOption(kIntentAttribute, options.num_vendor, options.vendor)) {
+        host::ParseRenderingIntent(intent, ticket.renderingIntent);
+    }
     return ticket;
 }
 
@@ -155,6 +159,12 @@ host::JobTicket TicketOfPrinter(pappl_printer_t* printer) {
     ticket.content = ContentOf(data.content_default);
     ticket.resolution = data.quality_default == IPP_QUALITY_DRAFT ? 300 : 600;
     SetMode(ticket, PrinterDefaultMode(printer));
+    ipp_t* attrs = papplPrinterGetDriverAttributes(printer);
+    if (const char* intent = ippGetString(ippFindAttribute(attrs, "print-rendering-intent-default", IPP_TAG_KEYWORD), 0,
+                                          nullptr)) {
+        host::ParseRenderingIntent(intent, ticket.renderingIntent);
+    }
+    ippDelete(attrs);
     return ticket;
 }
 

@@ -97,14 +97,10 @@ std::vector<const char*> ModeKeywords() {
 }
 
 // Capabilities PAPPL 1.3.1 leaves out and IPP Everywhere clients ask for,
-// stated as the printer has them: one rendering of every colour (the host
-// pipeline's), one page a side, and no preferred values offered in answer to
-// a Validate-Job.
+// stated as the printer has them: one page a side, and no preferred values
+// offered in answer to a Validate-Job. (print-rendering-intent is a vendor
+// attribute, see DriverCallback.)
 void AddFixedCapabilities(ipp_t* attrs) {
-    ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-default", nullptr,
-                 "auto");
-    ippAddString(attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-supported", nullptr,
-                 "auto");
     ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "number-up-default", 1);
     ippAddInteger(attrs, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "number-up-supported", 1);
     ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
@@ -176,15 +172,23 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
     FillMedia(data->media_default, paper, host::kMediaTypes[0]);
     data->media_ready[0] = data->media_default;
 
-    // The app's own attribute: a preset of `inkband modes`, or "auto".
-    data->num_vendor = 1;
+    // The app's own attribute: a preset of `inkband modes`, or "auto"; and
+    // IPP's print-rendering-intent, which PAPPL passes on as it passes
+    // vendor attributes (the job's value, else the printer's default) and
+    // lets a printer's default be set.
+    data->num_vendor = 2;
     data->vendor[0] = kModeAttribute;
+    data->vendor[1] = kIntentAttribute;
     const std::vector<const char*> modes = ModeKeywords();
     *attrs = ippNew();
     ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-supported",
                   static_cast<int>(modes.size()), nullptr, modes.data());
     ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "inkband-mode-default", nullptr,
                  kAutoMode);
+    ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-supported",
+                  static_cast<int>(std::size(host::kRenderingIntents)), nullptr, host::kRenderingIntents);
+    ippAddString(*attrs, IPP_TAG_PRINTER, IPP_CONST_TAG(IPP_TAG_KEYWORD), "print-rendering-intent-default", nullptr,
+                 host::kRenderingIntents[0]);
     AddStringsLanguages(*attrs);
     AddFixedCapabilities(*attrs);
     AddInkCapacityAttributes(*data, *attrs);

@@ -9,6 +9,9 @@ namespace inkband::printer_app {
 
 inline constexpr const char* kDriverName = "inkband";
 inline constexpr const char* kModeAttribute = "inkband-mode";
+// IPP's print-rendering-intent, which PAPPL does not handle itself: carried
+// as a vendor attribute, with its -supported and -default.
+inline constexpr const char* kIntentAttribute = "print-rendering-intent";
 // The value of inkband-mode that leaves the mode to the standard attributes.
 inline constexpr const char* kAutoMode = "auto";
 

@@ -75,8 +75,17 @@ DocumentProof ProofDocument(const std::string& path, host::JobTicket ticket, con
             }
             std::remove(png.c_str());
         });
-        host::PrintDocumentPages(plan, &job, PageMemoryFromBudget(kProofMemoryPatience, [] { return false; }));
+        const std::vector<host::DocumentPageReport> reports =
+            host::PrintDocumentPages(plan, &job, PageMemoryFromBudget(kProofMemoryPatience, [] { return false; }));
         job.Finish();
+        // Pages are numbered as printed, and reported in that order.
+        for (ProofPage& proofPage : proof.pages) {
+            const auto index = static_cast<std::size_t>(proofPage.ink.page - 1);
+            if (index >= reports.size()) continue;
+            const host::PageInfo& content = reports[index].content;
+            proofPage.colour = host::PageColourText(content.colour, content.widthPoints > 0);
+            proofPage.warnings = content.colour.warnings;
+        }
         proof.failure = job.failure();
     } catch (const host::HostError& error) {
         proof.failure = host::JobFailure{host::FailureKind::Document, error.what(), error.code()};

@@ -25,6 +25,10 @@ inline constexpr std::chrono::milliseconds kProofMemoryPatience = std::chrono::s
 struct ProofPage {
     PageInk ink;
     std::vector<std::uint8_t> png;
+    // What the page's colours went through (its embedded profile and the
+    // intent, host::PageColourText), and what an unusable profile warned.
+    std::string colour;
+    std::vector<std::string> warnings;
 };
 
 struct DocumentProof {

@@ -66,6 +66,16 @@ void ShowPrintPreview(pappl_client_t* client, const PrintPreview& result) {
                               page.ink.page, page.ink.page);
     }
     papplClientHTMLPuts(client, "            </div>\n");
+    if (!result.proof.pages.empty()) papplClientHTMLPuts(client, "            <ul class=\"colour\">\n");
+    for (const ProofPage& page : result.proof.pages) {
+        // The file's own text (a profile's description) is escaped by PAPPL.
+        papplClientHTMLPrintf(client, "              <li>Page %d colour: %s</li>\n", page.ink.page, page.colour.c_str());
+        for (const std::string& warning : page.warnings) {
+            papplClientHTMLPrintf(client, "              <li class=\"warning\">Page %d: %s</li>\n", page.ink.page,
+                                  warning.c_str());
+        }
+    }
+    if (!result.proof.pages.empty()) papplClientHTMLPuts(client, "            </ul>\n");
     InkBars(client, ink.Total(), "proof");
     papplClientHTMLPuts(client, "          </div>\n");
 }

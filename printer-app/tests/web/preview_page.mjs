@@ -174,6 +174,11 @@ await runInBrowser(async (page, check) => {
     check(proofCompared.differ === 0, `the print preview's page 1 differs from inspect's preview shrunk by ${proofFactor} in ` +
           `${proofCompared.differ} values; first ${proofCompared.first}`);
   }
+  // Each page says what its colours went through: a PDF's are poppler's.
+  const colourLines = await page.locator('.proof ul.colour li').allTextContents();
+  check(colourLines.length === pageCount && colourLines.every((line, i) =>
+          line === `Page ${i + 1} colour: the PDF's own colour spaces, converted to sRGB by poppler`),
+        `the print preview's colour lines are ${JSON.stringify(colourLines)}`);
   checkBars(check, await bars(page, 'proof'), 'the print preview', shares(proofInspect.coverage));
   await page.screenshot({ path: join(shots, 'print-preview.png'), fullPage: true });
 });

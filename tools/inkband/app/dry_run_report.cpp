@@ -64,10 +64,18 @@ std::string DescribePaper(const host::DocumentJobPlan& plan, const std::string& 
            "printable area: " + RectangleText(geometry.printable, geometry.resolution) + "\n";
 }
 
+// The page's colours, and what an unusable profile warned about.
+std::string ColourLines(const host::PageInfo& info) {
+    std::string text = "  colour: " + host::PageColourText(info.colour, info.widthPoints > 0) + "\n";
+    for (const std::string& warning : info.colour.warnings) text += "  warning: " + warning + "\n";
+    return text;
+}
+
 std::string DescribePaperPage(std::size_t number, const host::DocumentPageReport& report,
                               const host::PageGeometry& geometry) {
     const host::Placement& placement = *report.placement;
     std::string text = Format("page %zu: ", number) + report.source + ": " + ContentText(report.content) + "\n";
+    text += ColourLines(report.content);
     text += Format("  %s, %s, scale %.3f x %.3f\n", FittingName(report.fitting),
                    TurnText(placement.rotation).c_str(), placement.scaleX, placement.scaleY);
     text += "  placed " + RectangleText(placement.destination, geometry.resolution) + " from the paper's top left\n";
@@ -83,7 +91,8 @@ std::string DescribeImagePage(std::size_t number, const host::DocumentPageReport
     const host::PageInfo& image = report.content;
     return Format("page %zu: ", number) + report.source +
            Format(": %d x %d pixels, one printer pixel each: %.1f x %.1f mm at %d dpi\n", image.width, image.height,
-                  Millimetres(image.width, dpi), Millimetres(image.height, dpi), dpi);
+                  Millimetres(image.width, dpi), Millimetres(image.height, dpi), dpi) +
+           ColourLines(image);
 }
 
 }  // namespace inkband::cli

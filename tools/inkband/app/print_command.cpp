@@ -126,6 +126,14 @@ CLI::App* AddPrintCommand(CLI::App& app, PrintOptions& options) {
         ->capture_default_str()
         ->group("Job");
 
+    command->add_option("--intent", options.intent,
+                        "print-rendering-intent for images' colour profiles: auto (perceptual for photos, "
+                        "relative for documents), perceptual, relative, relative-bpc, saturation, absolute")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(host::kRenderingIntents),
+                                                       std::end(host::kRenderingIntents))))
+        ->capture_default_str()
+        ->group("Job");
+
     AddModeOptions(*command, options.mode, "default: from --color-mode, --print-quality and --media-type");
     command->add_option("--resolution", options.resolution,
                         "300: 8 rows per band, 600: 16, other values: 1 (default: the print quality's)")
@@ -203,6 +211,7 @@ host::JobTicket TicketFor(const PrintOptions& options) {
     ticket.quality = Keyword("--print-quality", options.printQuality, host::ParseQuality);
     ticket.mediaType = options.mediaType;
     ticket.content = Keyword("--content", options.content, host::ParseContentKind);
+    ticket.renderingIntent = Keyword("--intent", options.intent, host::ParseRenderingIntent);
     ticket.resolution = options.resolution.value_or(0);
     if (ModeGiven(options.mode)) ticket.mode = ResolveModeCodes(options.mode);
     if (options.dither) {
@@ -218,8 +227,12 @@ host::JobTicket TicketFor(const PrintOptions& options) {
 
 void RunPrintCommand(const PrintOptions& options) {
     const host::JobTicket ticket = TicketFor(options);
-    const host::DocumentJobPlan plan = host::PlanDocumentJob(ticket, options.images);
+    host::DocumentJobPlan plan = host::PlanDocumentJob(ticket, options.images);
     const bool verbose = options.verbosity == Verbosity::Verbose;
+    // A dry run lists the warnings with its pages.
+    if (!options.dryRun && options.verbosity != Verbosity::Quiet) {
+        plan.warn = [](const std::string& message) { std::fprintf(stderr, "warning: %s\n", message.c_str()); };
+    }
     if (verbose) DescribeMode(plan.settings);
     if (options.dryRun) return RunDryRun(options, plan);
 

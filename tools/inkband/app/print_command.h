@@ -38,6 +38,7 @@ struct PrintOptions {
     std::string printQuality = "normal";
     std::string mediaType = "stationery";
     std::string content = "auto";
+    std::string intent = "auto";
     bool dryRun = false;
 };
 

@@ -1,8 +1,9 @@
 // Opens the documents and photos users print: PDF, JPEG, PNG, TIFF and the
 // Netpbm images (PNM) tools make, told apart by their first bytes rather than
-// by the file name (format_sniffing.h). Colour
-// profiles and gamma are not applied: samples are taken as sRGB, or as ink
-// amounts for CMYK.
+// by the file name (format_sniffing.h). Images' embedded colour profiles
+// (and PNG's gamma and chromaticities) are honoured: rows come converted to
+// sRGB (page_colour.h); samples without a profile are taken as sRGB, or as
+// ink amounts for CMYK. PDF pages keep poppler's own colour handling.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,8 @@ struct PageOptions {
     // CMYK TIFF pages come as ink amounts (PixelFormat::Cmyk) for a later
     // separation step; true asks for them as RGB instead (see CmykToRgb).
     bool cmykAsRgb = false;
+    // How an image's embedded profile is converted to sRGB.
+    RenderingIntent intent = RenderingIntent::Perceptual;
 };
 
 class Document {

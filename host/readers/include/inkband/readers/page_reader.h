@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "inkband/readers/page_colour.h"
+
 namespace inkband::host {
 
 enum class PixelFormat {
@@ -22,6 +24,8 @@ struct PageInfo {
     double widthPoints = 0;  // PDF only: the page size in 1/72 inch, as shown (rotation applied); 0 otherwise
     double heightPoints = 0;
     PixelFormat format = PixelFormat::Rgb;
+    // The embedded colour profile the rows were converted from, if any.
+    PageColour colour;
 };
 
 class PageReader {
