@@ -21,13 +21,16 @@ LanePool::~LanePool() {
 }
 
 void LanePool::Submit(Batch& batch, std::size_t lane, std::function<void()> task) {
+    bool runnable = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (lane >= laneBusy_.size()) laneBusy_.resize(lane + 1, false);
         ++batch.pending_;
         queue_.push_back({&batch, lane, std::move(task)});
+        runnable = !laneBusy_[lane] && idle_ > 0;
     }
-    taskReady_.notify_one();
+    // A task behind a busy lane is taken by the worker that frees the lane.
+    if (runnable) taskReady_.notify_one();
 }
 
 void LanePool::Wait(Batch& batch) {
@@ -43,17 +46,25 @@ int LanePool::ThreadsFor(int requested) {
 
 void LanePool::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
+    const auto runnable = [this] {
+        return std::find_if(queue_.begin(), queue_.end(), [this](const Task& task) { return !laneBusy_[task.lane]; });
+    };
     for (;;) {
         // The first queued task whose lane is free: a lane's tasks keep their order.
-        const auto runnable = std::find_if(queue_.begin(), queue_.end(), [this](const Task& task) { return !laneBusy_[task.lane]; });
-        if (runnable == queue_.end()) {
+        const auto next = runnable();
+        if (next == queue_.end()) {
             if (stopping_ && queue_.empty()) return;
+            ++idle_;
             taskReady_.wait(lock);
+            --idle_;
             continue;
         }
-        Task task = std::move(*runnable);
-        queue_.erase(runnable);
+        Task task = std::move(*next);
+        queue_.erase(next);
         laneBusy_[task.lane] = true;
+        // Only as many workers are woken as there are tasks to run: waking
+        // every idle one for each task costs more than short tasks do.
+        if (idle_ > 0 && runnable() != queue_.end()) taskReady_.notify_one();
         lock.unlock();
         std::exception_ptr error;
         try {
@@ -66,7 +77,8 @@ void LanePool::Work() {
         laneBusy_[task.lane] = false;
         if (error && !task.batch->error_) task.batch->error_ = error;
         if (--task.batch->pending_ == 0) batchDone_.notify_all();
-        taskReady_.notify_all();  // its lane's next task may run now
+        // This worker looks for its next task itself, the freed lane's
+        // included.
     }
 }
 

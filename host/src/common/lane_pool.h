@@ -59,7 +59,8 @@ private:
     void Work();
 
     std::mutex mutex_;
-    std::condition_variable taskReady_;  // a task was queued, a lane freed, or the pool stops
+    std::condition_variable taskReady_;  // a task can run, or the pool stops
+    int idle_ = 0;                       // workers waiting for taskReady_
     std::condition_variable batchDone_;
     std::deque<Task> queue_;
     std::vector<bool> laneBusy_;
