@@ -142,6 +142,15 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
     Int4 belowHere{};   // what the row below has so far at the pixel
     Int4 belowAhead{};  // ... at the next pixel
 
+    // Pixel x's error e shared out: 7/16 ahead, the rest to the row below.
+    const auto carry = [&](const Int4& e, int x) {
+        ahead = (e * 7 + 8) >> 4;
+        const Int4 e1 = (e + 8) >> 4;
+        const Int4 e5 = (e * 5 + 8) >> 4;
+        StoreLanes(cellAt(x + 1 - kStep), belowHere + (e - ahead - e5 - e1));
+        belowHere = belowAhead + e5;
+        belowAhead = e1;
+    };
     // One pixel; a white one has coverage 0 and its lanes are not read.
     const auto step = [&](int x, auto white) {
         Int4 wanted;
@@ -157,13 +166,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
         const Int4 lowest = (rounded >> kCoverageBits) & ~(rounded < zero);
         const Int4 level = (lowest & ~over) | (top & over);
         StoreLanes(levels + static_cast<std::size_t>(x) * kStride, level);
-        const Int4 e = wanted - (level << kCoverageBits);
-        ahead = (e * 7 + 8) >> 4;
-        const Int4 e1 = (e + 8) >> 4;
-        const Int4 e5 = (e * 5 + 8) >> 4;
-        StoreLanes(cellAt(x + 1 - kStep), belowHere + (e - ahead - e5 - e1));
-        belowHere = belowAhead + e5;
-        belowAhead = e1;
+        carry(wanted - (level << kCoverageBits), x);
     };
     const auto touch = [this](int firstCell, int lastCell) {
         std::fill(touching_.begin() + static_cast<std::ptrdiff_t>(BlockOf(firstCell)),
@@ -198,8 +201,9 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
         }
         return stop;
     };
-    // Pixels passed over, from `from` up to `to` in the row's direction.
-    const auto passedOver = [&](int from, int to) {
+    // Pixels of level 0 in every lane, from `from` up to `to` (excluded) in
+    // the row's direction.
+    const auto levelZero = [&](int from, int to) {
         const int begin = kStep > 0 ? from : to + 1;
         const int end = kStep > 0 ? to : from + 1;
         if (end - begin >= kShortestBlankRun) {
@@ -208,24 +212,36 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
             std::fill(levels + static_cast<std::size_t>(begin) * kStride, levels + static_cast<std::size_t>(end) * kStride, 0);
         }
     };
-    // A white run [begin, end), in the row's direction.
+    // A white run [begin, end), in the row's direction. Where nothing is
+    // carried, pixels are passed over; where error is, it goes on being
+    // shared out, and while it stays under half a level in every lane the
+    // levels stay 0, so those pixels are blank as well.
     const auto white = [&](int begin, int end) {
         int x = kStep > 0 ? begin : end - 1;
         const int stop = kStep > 0 ? end : begin - 1;
+        int blankFrom = x;
         while (x != stop) {
             if (AllLanesZero(ahead | belowHere | belowAhead)) {
                 // What this pixel would write behind it; the pixels after it
                 // would write 0 over cells that are 0 already.
                 StoreLanes(cellAt(x + 1 - kStep), zero);
-                const int from = x;
                 x = nextCarried(x, stop);
-                passedOver(from, x);
                 if (x == stop) break;
             }
-            step(x, std::true_type{});
+            Int4 wanted;
+            LoadLanes(wanted, cellAt(x + 1));
+            wanted += ahead;
+            if (AllLanesZero(wanted > kHalfLevel - 1)) {
+                carry(wanted, x);  // level 0: the error is all that is wanted
+            } else {
+                levelZero(blankFrom, x);
+                step(x, std::true_type{});
+                blankFrom = x + kStep;
+            }
             touch(x + 1 - kStep, x + 1 - kStep);
             x += kStep;
         }
+        levelZero(blankFrom, stop);
     };
 
     blank.clear();
