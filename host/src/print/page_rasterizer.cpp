@@ -225,7 +225,6 @@ void PageRasterizer::Separated(Batch& batch) {
 void PageRasterizer::SubmitHalftoning(std::size_t group, Batch& batch) {
     pool_->Submit(batch.work, group, [this, group, &batch] {
         HalftoneRows(group, batch);
-        SubmitPlaneRows(group, batch);
         Batch* next = nullptr;
         {
             const std::lock_guard<std::mutex> lock(orderMutex_);
@@ -233,7 +232,10 @@ void PageRasterizer::SubmitHalftoning(std::size_t group, Batch& batch) {
             Batch& candidate = *batches_[number % batches_.size()];
             if (candidate.number == number && candidate.separated) next = &candidate;
         }
+        // The next batch's halftoning first: this worker, whose caches hold
+        // the carried error, takes the first task it finds.
         if (next != nullptr) SubmitHalftoning(group, *next);
+        SubmitPlaneRows(group, batch);
     });
 }
 

@@ -1,10 +1,10 @@
 // Separation, halftoning and row building of one page: RGB or grey rows in,
 // the module's raster rows out, in row order.
 //
-// A row goes through three steps: separation into a lane row (every plane
-// of a pixel side by side, and the row's runs of white), halftoning of each
-// four planes together (a group), and the building of each plane's line
-// (its levels, its packed bytes, its inked range). With a pool, rows go a
+// A row goes through three steps: separation into channel amounts and the
+// row's runs of paper white (once for all planes), halftoning of each four
+// planes together (a group, in vector lanes), and the building of each
+// plane's line (its packed bytes, its inked range). With a pool, rows go a
 // batch at a time: separating a batch and building its lines need nothing
 // from other batches, so several batches do so side by side, while error
 // diffusion, which carries error from row to row, takes the batches one at

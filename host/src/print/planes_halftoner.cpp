@@ -5,9 +5,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "inkband/host_error.h"
 #include "print/halftone.h"
 #include "print/ink_model.h"
-#include "inkband/host_error.h"
 #include "print/lane_vectors.h"
 
 namespace inkband::host {
