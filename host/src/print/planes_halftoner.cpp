@@ -228,18 +228,26 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
                 x = nextCarried(x, stop);
                 if (x == stop) break;
             }
-            Int4 wanted;
-            LoadLanes(wanted, cellAt(x + 1));
-            wanted += ahead;
-            if (AllLanesZero(wanted > kHalfLevel - 1)) {
-                carry(wanted, x);  // level 0: the error is all that is wanted
-            } else {
-                levelZero(blankFrom, x);
-                step(x, std::true_type{});
-                blankFrom = x + kStep;
-            }
-            touch(x + 1 - kStep, x + 1 - kStep);
-            x += kStep;
+            // Error carried: worked out pixel by pixel up to the next
+            // multiple of 8, before nothing carried is looked for again (a
+            // test at every pixel costs more in mispredicted branches than
+            // the few pixels of error 0 worked out meanwhile).
+            const int from = x;
+            do {
+                Int4 wanted;
+                LoadLanes(wanted, cellAt(x + 1));
+                wanted += ahead;
+                if (AllLanesZero(wanted > kHalfLevel - 1)) {
+                    carry(wanted, x);  // level 0: the error is all that is wanted
+                } else {
+                    levelZero(blankFrom, x);
+                    step(x, std::true_type{});
+                    blankFrom = x + kStep;
+                }
+                x += kStep;
+            } while (x != stop && (x & 7) != 0);
+            // Pixel q writes cell q + 1 - kStep.
+            touch(std::min(from, x - kStep), std::max(from, x - kStep) + 2);
         }
         levelZero(blankFrom, stop);
     };
