@@ -63,7 +63,7 @@ TEST(PackPixels, BlankRunsGiveTheBytesAndRangeOfReadingEveryPixel) {
             for (const bool inkOutside : {true, false}) {
                 std::vector<std::uint8_t> levels(static_cast<std::size_t>(test.width));
                 const unsigned top = (1U << depth) - 1;
-                for (std::uint8_t& level : levels) level = inkOutside ? static_cast<std::uint8_t>(random() % (top + 1)) : 0;
+                for (std::uint8_t& level : levels) level = static_cast<std::uint8_t>(inkOutside ? random() % (top + 1) : 0);
                 for (const PixelRun& run : test.blank) {
                     for (int x = run.begin; x < run.end; ++x) levels[static_cast<std::size_t>(x)] = 0;
                 }
