@@ -1,8 +1,8 @@
 // The planes halftoned together in vector lanes, with paper white passed
 // over, against the reference: Separator::WithCoverage and PlaneHalftoner,
-// one plane at a time, pixel by pixel. Every preset's planes and levels, both
-// dithers, odd widths, white with error carried into it, full coverage and
-// error carried down a whole page.
+// one plane at a time, pixel by pixel. Every preset's planes and levels in
+// groups of 4, 3 and 1 planes, both dithers, odd widths, grey and colour
+// rows, white with error carried into it and on into ink, full coverage.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -99,15 +99,16 @@ PlaneRows Reference(const ModeDescription& mode, DitherKind dither, const Page& 
     return rows;
 }
 
-// The rows as the jobs make them; every blank run is checked to be level 0.
-PlaneRows InLanes(const ModeDescription& mode, DitherKind dither, const Page& page) {
+// The rows as the jobs make them, `groupSize` planes a halftoner; every
+// blank run is checked to be level 0.
+PlaneRows InLanes(const ModeDescription& mode, DitherKind dither, const Page& page, std::size_t groupSize) {
     const Separator separator(InputLetters(mode));
     std::vector<int> levels;
     for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
     const RowSeparator rowSeparator(separator, page.width);
     std::vector<PlanesHalftoner> groups;
-    for (std::size_t first = 0; first < levels.size(); first += kGroupLanes) {
-        groups.emplace_back(dither, separator, levels, first, page.width);
+    for (std::size_t first = 0; first < levels.size(); first += groupSize) {
+        groups.emplace_back(dither, separator, levels, first, groupSize, page.width);
     }
     const auto width = static_cast<std::size_t>(page.width);
     PlaneRows rows(mode.inputs.size(), std::vector<std::uint8_t>(width * static_cast<std::size_t>(page.height), 0xEE));
@@ -117,8 +118,8 @@ PlaneRows InLanes(const ModeDescription& mode, DitherKind dither, const Page& pa
         rowSeparator.Separate(page.Row(y), page.kind, separated);
         for (std::size_t group = 0; group < groups.size(); ++group) {
             std::uint8_t* planeLevels[kGroupLanes] = {};
-            for (std::size_t lane = 0; lane < kGroupLanes && group * kGroupLanes + lane < rows.size(); ++lane) {
-                planeLevels[lane] = rows[group * kGroupLanes + lane].data() + static_cast<std::size_t>(y) * width;
+            for (std::size_t lane = 0; lane < groupSize && group * groupSize + lane < rows.size(); ++lane) {
+                planeLevels[lane] = rows[group * groupSize + lane].data() + static_cast<std::size_t>(y) * width;
             }
             groups[group].HalftoneRow(y, separated, planeLevels, blank);
             int end = 0;
@@ -161,9 +162,12 @@ TEST(PlanesHalftoner, MatchesThePlaneByPlaneReference) {
                                      std::to_string(width));
                         const Page page = MakePage(content.content, width, height, kind, seed++);
                         const PlaneRows reference = Reference(mode, dither, page);
-                        const PlaneRows lanes = InLanes(mode, dither, page);
-                        for (std::size_t plane = 0; plane < reference.size(); ++plane) {
-                            ASSERT_EQ(lanes[plane], reference[plane]) << "plane " << plane;
+                        for (const std::size_t groupSize : {std::size_t{4}, std::size_t{3}, std::size_t{1}}) {
+                            const PlaneRows lanes = InLanes(mode, dither, page, groupSize);
+                            for (std::size_t plane = 0; plane < reference.size(); ++plane) {
+                                ASSERT_EQ(lanes[plane], reference[plane]) << "plane " << plane << ", " << groupSize
+                                                                          << " planes a halftoner";
+                            }
                         }
                     }
                 }
@@ -183,7 +187,7 @@ TEST(PlanesHalftoner, PaperWhiteIsOneBlankRun) {
     for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
     constexpr int kWidth = 200;
     const RowSeparator rowSeparator(separator, kWidth);
-    PlanesHalftoner halftoner(DitherKind::Diffusion, separator, levels, 0, kWidth);
+    PlanesHalftoner halftoner(DitherKind::Diffusion, separator, levels, 0, kGroupLanes, kWidth);
     std::vector<std::uint8_t> plane(kWidth * 4);
     std::uint8_t* planeLevels[4] = {plane.data(), plane.data() + kWidth, plane.data() + 2 * kWidth, plane.data() + 3 * kWidth};
     SeparatedRow row = rowSeparator.MakeRow();

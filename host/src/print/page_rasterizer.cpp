@@ -1,5 +1,6 @@
 #include "print/page_rasterizer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -32,7 +33,15 @@ std::vector<int> LevelsOf(const ModeDescription& mode) {
     return levels;
 }
 
-std::size_t GroupCount(const ModeDescription& mode) { return (mode.inputs.size() + kGroupLanes - 1) / kGroupLanes; }
+// Planes a halftoner takes: as few groups as the lanes allow, the planes
+// spread evenly over them, so that the longest chain (which bounds the
+// page's wall time with threads) is as short as it can be: five planes go
+// three and two.
+std::size_t GroupSize(const ModeDescription& mode) {
+    const std::size_t planes = std::max<std::size_t>(mode.inputs.size(), 1);
+    const std::size_t groups = (planes + kGroupLanes - 1) / kGroupLanes;
+    return (planes + groups - 1) / groups;
+}
 
 }  // namespace
 
@@ -62,11 +71,12 @@ PageRasterizer::PageRasterizer(const ModeDescription& mode, const Separator& sep
       pool_(pool),
       sender_(std::move(sender)),
       rowSeparator_(separator, width),
-      halftoneNext_(GroupCount(mode), 0) {
+      groupSize_(GroupSize(mode)) {
     const std::size_t planes = mode.inputs.size();
-    for (std::size_t group = 0; group < GroupCount(mode); ++group) {
-        halftoners_.emplace_back(dither, separator, LevelsOf(mode), group * kGroupLanes, width);
+    for (std::size_t first = 0; first < planes; first += groupSize_) {
+        halftoners_.emplace_back(dither, separator, LevelsOf(mode), first, groupSize_, width);
     }
+    halftoneNext_.assign(halftoners_.size(), 0);
     const auto pixels = static_cast<std::size_t>(width);
     const std::size_t batchCount = pool_ != nullptr ? kBatchesInFlight + 1 : 1;
     const std::size_t batchRows = pool_ != nullptr ? kBatchRows : 1;
@@ -173,8 +183,8 @@ void PageRasterizer::HalftoneRows(std::size_t group, Batch& batch) {
 
 std::array<std::uint8_t*, kGroupLanes> PageRasterizer::GroupLevels(std::size_t group, Batch& batch, std::size_t i) const {
     std::array<std::uint8_t*, kGroupLanes> planeLevels{};
-    const std::size_t first = group * kGroupLanes;
-    for (std::size_t plane = first; plane < mode_.inputs.size() && plane < first + kGroupLanes; ++plane) {
+    const std::size_t first = group * groupSize_;
+    for (std::size_t plane = first; plane < mode_.inputs.size() && plane < first + groupSize_; ++plane) {
         planeLevels[plane - first] = batch.levels[plane].data() + i * static_cast<std::size_t>(width_);
     }
     return planeLevels;
@@ -183,7 +193,7 @@ std::array<std::uint8_t*, kGroupLanes> PageRasterizer::GroupLevels(std::size_t g
 void PageRasterizer::BuildPlaneRows(std::size_t plane, Batch& batch) const {
     const auto pixels = static_cast<std::size_t>(width_);
     const int depth = mode_.inputs[plane].depth;
-    const std::vector<std::vector<PixelRun>>& groupBlank = batch.blank[plane / kGroupLanes];
+    const std::vector<std::vector<PixelRun>>& groupBlank = batch.blank[plane / groupSize_];
     for (std::size_t i = 0; i < static_cast<std::size_t>(batch.count); ++i) {
         const std::uint8_t* levels = batch.levels[plane].data() + i * pixels;
         PackPixels(levels, width_, depth, batch.bytes[plane][i], groupBlank[i]);
@@ -242,7 +252,7 @@ void PageRasterizer::SubmitHalftoning(std::size_t group, Batch& batch) {
 void PageRasterizer::SubmitPlaneRows(std::size_t group, Batch& batch) {
     const std::size_t planes = mode_.inputs.size();
     const std::size_t lanesBefore = halftoners_.size() + batches_.size();
-    for (std::size_t plane = group * kGroupLanes; plane < planes && plane < (group + 1) * kGroupLanes; ++plane) {
+    for (std::size_t plane = group * groupSize_; plane < planes && plane < (group + 1) * groupSize_; ++plane) {
         pool_->Submit(batch.work, lanesBefore + batch.slot * planes + plane,
                       [this, plane, &batch] { BuildPlaneRows(plane, batch); });
     }

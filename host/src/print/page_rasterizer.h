@@ -85,8 +85,10 @@ private:
     LanePool* const pool_;
     const RowSender sender_;
     const RowSeparator rowSeparator_;
-    // Per group of four planes, carrying its error from row to row; each
-    // halftones one batch at a time.
+    // Per group of up to four planes (groupSize_ each, the last maybe
+    // fewer), carrying its error from row to row; each halftones one batch
+    // at a time.
+    const std::size_t groupSize_;
     std::vector<PlanesHalftoner> halftoners_;
     std::vector<std::unique_ptr<Batch>> batches_;  // a ring: in flight from `oldest_`, then the one filling
     std::size_t oldest_ = 0;

@@ -23,9 +23,9 @@ std::size_t BlockOf(int cell) { return static_cast<std::size_t>(cell) >> kBlockB
 }  // namespace
 
 PlanesHalftoner::PlanesHalftoner(DitherKind kind, const Separator& separator, const std::vector<int>& levels,
-                                 std::size_t firstPlane, int width)
+                                 std::size_t firstPlane, std::size_t planes, int width)
     : kind_(kind), width_(width) {
-    for (std::size_t lane = 0; lane < kGroupLanes && firstPlane + lane < levels.size(); ++lane) {
+    for (std::size_t lane = 0; lane < std::min(planes, kGroupLanes) && firstPlane + lane < levels.size(); ++lane) {
         const std::size_t plane = firstPlane + lane;
         if (levels[plane] > 16) throw HostError(kExitFailure, "the halftoner takes at most 16 levels a plane");
         tops_[lane] = std::max(levels[plane] - 1, 1);

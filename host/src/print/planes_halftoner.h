@@ -4,9 +4,9 @@
 // pixel of a plane waits for the one before it in one chain through the
 // whole page, so one plane's work cannot be split. The planes, though, are
 // chains of their own that go the same way along the same row at the same
-// time, and here four of them take one step together per pixel, the same
-// integer steps in every lane. The bytes are those of PlaneHalftoner plane
-// by plane. (A layout of more planes has a halftoner for each four, which
+// time, and here up to four of them take one step together per pixel, the
+// same integer steps in every lane. The bytes are those of PlaneHalftoner
+// plane by plane. (A layout of more planes has several halftoners, which
 // may run side by side.)
 //
 // Paper white costs (almost) nothing: where a row's coverage is 0 on every
@@ -28,10 +28,10 @@ namespace inkband::host {
 
 class PlanesHalftoner {
 public:
-    // Planes firstPlane.. (at most four, and no more than there are) of the
-    // separator's; `levels`: every plane's level count (at most 16).
+    // The separator's planes firstPlane to firstPlane + planes - 1 (1 to 4
+    // of them); `levels`: every plane's level count (at most 16).
     PlanesHalftoner(DitherKind kind, const Separator& separator, const std::vector<int>& levels, std::size_t firstPlane,
-                    int width);
+                    std::size_t planes, int width);
 
     // Halftones row y of the page: plane p's `width` levels into
     // planeLevels[p], and `blank` to the runs where every plane is 0 (in
