@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_run.h"
@@ -74,6 +75,46 @@ void PrintRow(const char* name, const Samples& samples, const Samples& reference
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// The photo printed from PNG, as users print one: with the default threads
+// and with one, against the reference, and the PNG decoding alone (zlib's
+// inflate, serial), which bounds the threaded print's wall time.
+class PngPrintRows {
+public:
+    PngPrintRows(std::vector<std::string> threaded, std::vector<std::string> single)
+        : threadedArgv_(std::move(threaded)), singleArgv_(std::move(single)) {}
+
+    void RunRound() {
+        threaded_.Add(RunChild(threadedArgv_));
+        single_.Add(RunChild(singleArgv_));
+    }
+
+    void PrintRows(const Samples& reference) const {
+        PrintRow("inkband print --mode fine-h, PNG", threaded_, reference);
+        PrintRow("  the same, --threads 1", single_, reference);
+    }
+
+    void PrintTargets(const Samples& reference, const Samples& decode) const {
+        const double refCpu = Median(reference.cpu), refWall = Median(reference.wall);
+        const double cpu = Median(threaded_.cpu), wall = Median(threaded_.wall), decodeWall = Median(decode.wall);
+        const unsigned cores = std::thread::hardware_concurrency();
+        std::printf("  PNG page CPU <= pamditherbw CPU        %5.2f x  %s\n", cpu / refCpu, Verdict(cpu <= refCpu));
+        if (cores < 4) {
+            std::printf("  PNG page wall <= 0.35 x pamditherbw    %5.2f x  not judged: %u cores (needs 4)\n", wall / refWall,
+                        cores);
+            return;
+        }
+        std::printf("  PNG page wall <= 0.35 x pamditherbw    %5.2f x  %s\n", wall / refWall, Verdict(wall <= 0.35 * refWall));
+        if (decodeWall > 0.35 * refWall) {
+            std::printf("    the PNG decoding alone takes %.2f s (%.2f x): it bounds the print's wall time (%.2f s)\n",
+                        decodeWall, decodeWall / refWall, wall);
+        }
+    }
+
+private:
+    std::vector<std::string> threadedArgv_, singleArgv_;
+    Samples threaded_, single_;
+};
+
 int Run(const std::string& inkband, const std::string& work, int repetitions, const std::string& baseline) {
     const auto file = [&work](const char* name) { return work + "/" + name; };
     const PhotoPicture picture(kWidth, kHeight);
@@ -94,6 +135,8 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
     };
     const std::vector<std::string> printThreaded = print(file("photo.ppm"), file("threads.prn"), {});
     const std::vector<std::string> printSingle = print(file("photo.ppm"), file("single.prn"), {"--threads", "1"});
+    PngPrintRows png(print(file("photo.png"), file("png-threads.prn"), {}),
+                     print(file("photo.png"), file("png-single.prn"), {"--threads", "1"}));
     const std::vector<std::string> inspect = {inkband, "inspect", file("threads.prn"), "--png", file("preview.png"),
                                               "--mode", "fine-h", "-q"};
 
@@ -111,13 +154,16 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
         threaded.Add(RunChild(printThreaded));
         single.Add(RunChild(printSingle));
         decode.Add(DecodePng(file("photo.png")));
+        png.RunRound();
         preview.Add(RunChild(inspect));
         if (!baseline.empty()) {
             baselinePrint.Add(RunChild(printBaseline));
             baselinePreview.Add(RunChild(inspectBaseline));
         }
     }
-    const bool sameStream = ReadFile(file("threads.prn")) == ReadFile(file("single.prn"));
+    const std::string singleStream = ReadFile(file("single.prn"));
+    const bool sameStream = ReadFile(file("threads.prn")) == singleStream && ReadFile(file("png-threads.prn")) == singleStream &&
+                            ReadFile(file("png-single.prn")) == singleStream;
 
     std::map<std::string, double> peaks, baselinePeaks;
     for (const char* format : {"png", "ppm", "jpg", "tif", "pdf"}) {
@@ -134,6 +180,7 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
     PrintRow("pamditherbw -fs, grey PGM (reference)", ditherbw, ditherbw);
     PrintRow("inkband print --mode fine-h, PPM", threaded, ditherbw);
     PrintRow("  the same, --threads 1", single, ditherbw);
+    png.PrintRows(ditherbw);
     PrintRow("PNG decoding alone (the host readers')", decode, ditherbw);
     PrintRow("inkband inspect --png", preview, ditherbw);
     if (!baseline.empty()) {
@@ -150,7 +197,7 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
         std::printf("\n  baseline:");
         for (const char* format : {"png", "ppm", "jpg", "tif", "pdf"}) std::printf(" %s %.0f", format, baselinePeaks[format]);
     }
-    std::printf("\nStreams with default threads and --threads 1 identical: %s\n", sameStream ? "yes" : "NO");
+    std::printf("\nStreams from PPM and PNG, default threads and --threads 1, identical: %s\n", sameStream ? "yes" : "NO");
 
     const double refCpu = Median(ditherbw.cpu), refWall = Median(ditherbw.wall);
     std::printf("\nTargets:\n");
@@ -160,6 +207,7 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
                 Verdict(Median(threaded.wall) <= 0.6 * refWall));
     std::printf("  peak memory <= %.0f MB                 %5.0f MB %s\n", kMemoryTargetMegabytes, worst,
                 Verdict(worst <= kMemoryTargetMegabytes));
+    png.PrintTargets(ditherbw, decode);
     RunProfileBench(inkband, picture, work, repetitions);
     return sameStream ? 0 : 1;
 }

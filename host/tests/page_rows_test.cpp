@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "print/page_rows.h"
@@ -40,6 +42,44 @@ TEST(PlaneLineOfRow, CarriesTheInkedRangeAsLeftRightAndTrim) {
     const std::vector<std::uint8_t> blank(7, 0);
     const PlaneLine blankLine = DescribePlaneLine(data, FindInkedRange(blank.data(), 7), 7);
     EXPECT_EQ(blankLine.left, blankLine.right);
+}
+
+// Runs known to be level 0 are zeroed and passed over unread: the bytes and
+// the inked range are those of reading every pixel, for runs at either end,
+// inside a byte, across bytes and over the whole row.
+TEST(PackPixels, BlankRunsGiveTheBytesAndRangeOfReadingEveryPixel) {
+    struct Case {
+        int width;
+        std::vector<PixelRun> blank;
+    };
+    const Case cases[] = {
+        {1, {{0, 1}}},       {9, {{0, 9}}},        {40, {{0, 17}}},          {40, {{23, 40}}},
+        {40, {{3, 5}}},      {41, {{1, 39}}},      {70, {{0, 8}, {16, 24}, {62, 70}}},
+        {130, {{5, 61}, {64, 65}, {66, 129}}},     {33, {}},
+    };
+    std::mt19937 random(7);
+    for (const Case& test : cases) {
+        for (const int depth : {1, 2, 4, 8}) {
+            for (const bool inkOutside : {true, false}) {
+                std::vector<std::uint8_t> levels(static_cast<std::size_t>(test.width));
+                const unsigned top = (1U << depth) - 1;
+                for (std::uint8_t& level : levels) level = static_cast<std::uint8_t>(inkOutside ? random() % (top + 1) : 0);
+                for (const PixelRun& run : test.blank) {
+                    for (int x = run.begin; x < run.end; ++x) levels[static_cast<std::size_t>(x)] = 0;
+                }
+                SCOPED_TRACE("width " + std::to_string(test.width) + ", depth " + std::to_string(depth));
+                std::vector<std::uint8_t> read;
+                std::vector<std::uint8_t> skipped(3, 0xAA);  // stale bytes from a row before
+                PackPixels(levels.data(), test.width, depth, read);
+                PackPixels(levels.data(), test.width, depth, skipped, test.blank);
+                EXPECT_EQ(skipped, read);
+                const InkedRange all = FindInkedRange(levels.data(), test.width);
+                const InkedRange passed = FindInkedRange(levels.data(), test.width, test.blank);
+                EXPECT_EQ(passed.left, all.left);
+                EXPECT_EQ(passed.end, all.end);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -131,9 +131,10 @@ TEST(StreamingJob, ObserverSeesEveryPlaneRowAndThePagesShareOfTheStream) {
 }
 
 // Worker threads build rows ahead of the module, a batch at a time: the
-// stream and what the observer sees are those of one thread, for either
-// dither, with grey and colour pages of several batches and a page shorter
-// than one.
+// stream and what the observer sees are those of one thread, for 2, 4 and 8
+// threads, for either dither, with grey and colour pages of several batches
+// and a page shorter than one, in layouts of five input planes (two
+// halftoning chains side by side).
 TEST(ThreadedJob, WritesWhatOneThreadWrites) {
     struct Run {
         Stream stream;
@@ -164,10 +165,12 @@ TEST(ThreadedJob, WritesWhatOneThreadWrites) {
                 return run;
             };
             const Run one = print(1);
-            const Run four = print(4);
             ASSERT_FALSE(one.stream.empty());
-            EXPECT_TRUE(one.stream == four.stream) << "the streams differ";
-            EXPECT_EQ(one.events, four.events);
+            for (const int threads : {2, 4, 8}) {
+                const Run more = print(threads);
+                EXPECT_TRUE(one.stream == more.stream) << "the streams differ with " << threads << " threads";
+                EXPECT_EQ(one.events, more.events) << threads << " threads";
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,14 +57,24 @@ private:
         std::function<void()> run;
     };
 
-    void Work();
+    // A worker's own wake-up, so that the one woken is the one that went
+    // idle last.
+    struct Sleeper {
+        std::condition_variable wake;
+        bool woken = false;
+    };
+
+    void Work(Sleeper& self);
+    // Wakes the worker that went idle last, if any is idle.
+    void WakeOne();
 
     std::mutex mutex_;
-    std::condition_variable taskReady_;  // a task was queued, a lane freed, or the pool stops
+    std::vector<Sleeper*> idle_;  // workers waiting for a task, the last to go idle at the back
     std::condition_variable batchDone_;
     std::deque<Task> queue_;
     std::vector<bool> laneBusy_;
     bool stopping_ = false;
+    std::vector<std::unique_ptr<Sleeper>> sleepers_;
     std::vector<std::thread> workers_;  // last: started once the rest is set up
 };
 

@@ -25,13 +25,20 @@ bool ParseDitherKind(std::string_view name, DitherKind& kind) {
     return false;
 }
 
-PlaneHalftoner::PlaneHalftoner(DitherKind kind, int levels, int width)
-    : kind_(kind), maxLevel_(std::max(levels - 1, 1)), width_(width), error_(static_cast<std::size_t>(width) + 2) {
-    // A threshold of (b + 0.5) / 64 of a level: never 0 and never a whole
-    // level, so that coverage 0 and full coverage come out exact.
-    for (std::size_t y = 0; y < 8; ++y) {
-        for (std::size_t x = 0; x < 8; ++x) thresholds_[y][x] = (2 * kBayer8[y][x] + 1) * (kOneLevel / 128);
-    }
+const OrderedThresholds& OrderedThresholdTable() {
+    static const OrderedThresholds table = [] {
+        // A threshold of (b + 0.5) / 64 of a level: never 0 and never a whole
+        // level, so that coverage 0 and full coverage come out exact.
+        OrderedThresholds thresholds{};
+        for (std::size_t y = 0; y < 8; ++y) {
+            for (std::size_t x = 0; x < 8; ++x) thresholds[y][x] = (2 * kBayer8[y][x] + 1) * (kFullCoverage / 128);
+        }
+        return thresholds;
+    }();
+    return table;
 }
+
+PlaneHalftoner::PlaneHalftoner(DitherKind kind, int levels, int width)
+    : kind_(kind), maxLevel_(std::max(levels - 1, 1)), width_(width), error_(static_cast<std::size_t>(width) + 2) {}
 
 }  // namespace inkband::host

@@ -12,8 +12,15 @@
 
 namespace inkband::host {
 
+// The ordered dither's 8 x 8 thresholds, [y & 7][x & 7], in 1 / kFullCoverage
+// of a level.
+using OrderedThresholds = std::array<std::array<std::int32_t, 8>, 8>;
+const OrderedThresholds& OrderedThresholdTable();
+
 // Halftones one plane row after row; rows must come in order from the top,
-// since error diffusion carries error into the next row.
+// since error diffusion carries error into the next row. The jobs halftone
+// all planes together (PlanesHalftoner); this one plane at a time is the
+// reference the tests hold that to.
 class PlaneHalftoner {
 public:
     PlaneHalftoner(DitherKind kind, int levels, int width);
@@ -43,8 +50,6 @@ private:
     // indexed x + 1 (one spare cell at either end); rewritten in place as
     // the row is worked through.
     std::vector<std::int32_t> error_;
-    // The 8 x 8 thresholds in 1 / kFullCoverage of a level.
-    std::array<std::array<std::int32_t, 8>, 8> thresholds_{};
 };
 
 template <typename CoverageAt>
@@ -60,7 +65,7 @@ void PlaneHalftoner::HalftoneRow(int y, CoverageAt coverageAt, std::uint8_t* lev
 
 template <typename CoverageAt>
 void PlaneHalftoner::OrderedRow(int y, CoverageAt coverageAt, std::uint8_t* levels) const {
-    const std::array<std::int32_t, 8>& thresholds = thresholds_[static_cast<std::size_t>(y & 7)];
+    const std::array<std::int32_t, 8>& thresholds = OrderedThresholdTable()[static_cast<std::size_t>(y & 7)];
     const std::int32_t top = maxLevel_;
     for (int x = 0; x < width_; ++x) {
         const std::int32_t level = (coverageAt(x) * top + thresholds[static_cast<std::size_t>(x & 7)]) >> kCoverageBits;

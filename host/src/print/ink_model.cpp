@@ -60,20 +60,6 @@ int ChannelAmounts::Of(InkChannel channel) const {
     return 0;
 }
 
-ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool hasBlack) {
-    ChannelAmounts amounts;
-    amounts.cyan = 255 - red;
-    amounts.magenta = 255 - green;
-    amounts.yellow = 255 - blue;
-    if (hasBlack) {
-        amounts.black = std::min({amounts.cyan, amounts.magenta, amounts.yellow});
-        amounts.cyan -= amounts.black;
-        amounts.magenta -= amounts.black;
-        amounts.yellow -= amounts.black;
-    }
-    return amounts;
-}
-
 double TierCoverage(const InkRole& role, double amount) {
     const double t = amount * role.tiers;
     const double rising = Clamp01(t - role.tier);

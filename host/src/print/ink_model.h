@@ -43,7 +43,19 @@ struct ChannelAmounts {
     int cyan = 0, magenta = 0, yellow = 0, black = 0;
     int Of(InkChannel channel) const;
 };
-ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool hasBlack);
+inline ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool hasBlack) {
+    ChannelAmounts amounts;
+    amounts.cyan = 255 - red;
+    amounts.magenta = 255 - green;
+    amounts.yellow = 255 - blue;
+    if (hasBlack) {
+        amounts.black = std::min({amounts.cyan, amounts.magenta, amounts.yellow});
+        amounts.cyan -= amounts.black;
+        amounts.magenta -= amounts.black;
+        amounts.yellow -= amounts.black;
+    }
+    return amounts;
+}
 
 // Coverage (0 to 1) of one plane for a channel amount (0 to 1): the model
 // the tier tables are made from.
@@ -74,6 +86,8 @@ public:
     void WithCoverage(std::size_t plane, const std::uint8_t* pixels, RowPixels kind, Work&& work) const;
 
     const std::vector<InkRole>& roles() const { return roles_; }
+    const TierTable& table(std::size_t plane) const { return tables_[plane]; }
+    bool hasBlack() const { return hasBlack_; }
 
 private:
     std::vector<InkRole> roles_;

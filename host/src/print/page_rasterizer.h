@@ -1,21 +1,33 @@
 // Separation, halftoning and row building of one page: RGB or grey rows in,
 // the module's raster rows out, in row order.
 //
-// Each plane is a lane of its own: its rows are separated, halftoned and
-// packed in order, by one task at a time, so the rows come out the same
-// whether a pool of workers builds them or the caller's thread does.
+// A row goes through three steps: separation into channel amounts and the
+// row's runs of paper white (once for all planes), halftoning of each four
+// planes together (a group, in vector lanes), and the building of each
+// plane's line (its packed bytes, its inked range). With a pool, rows go a
+// batch at a time: separating a batch and building its lines need nothing
+// from other batches, so several batches do so side by side, while error
+// diffusion, which carries error from row to row, takes the batches one at
+// a time in page order, a chain per group, the groups side by side
+// (ordered dither carries nothing and is done with the separation). Each
+// step computes the same bytes wherever it runs, so the rows come out the
+// same for any number of threads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/lane_pool.h"
 #include "inkband/print_modes.h"
 #include "output_api.h"
-#include "print/halftone.h"
 #include "print/ink_model.h"
+#include "print/lane_vectors.h"
+#include "print/planes_halftoner.h"
+#include "print/row_separation.h"
 
 namespace inkband::host {
 
@@ -48,26 +60,46 @@ public:
 private:
     struct Batch;
 
-    // Plane `plane`'s rows of the batch: only one task at a time runs it for
-    // a plane, which owns halftoners_[plane] meanwhile.
-    void BuildPlaneRows(std::size_t plane, Batch& batch);
+    // The three steps, for the rows of a batch.
+    void SeparateRows(Batch& batch);
+    void HalftoneRows(std::size_t group, Batch& batch);
+    // Row `row`'s level rows of the group's planes.
+    std::array<std::uint8_t*, kGroupLanes> GroupLevels(std::size_t group, Batch& batch, std::size_t row) const;
+    void BuildPlaneRows(std::size_t plane, Batch& batch) const;
+
+    // With a pool: queues the batch's separation, which queues the rest.
     void Submit(Batch& batch);
+    // The batch is separated: each group halftones it once it has the
+    // batches before it.
+    void Separated(Batch& batch);
+    void SubmitHalftoning(std::size_t group, Batch& batch);
+    void SubmitPlaneRows(std::size_t group, Batch& batch);
     void SendBatch(Batch& batch);
     // Waits for the oldest batches in flight and sends them until
     // `keepInFlight` are left.
     void SendBuiltBatches(std::size_t keepInFlight);
 
     const ModeDescription& mode_;
-    const Separator& separator_;
     const int width_;
     const int height_;
     LanePool* const pool_;
     const RowSender sender_;
-    std::vector<PlaneHalftoner> halftoners_;  // one a plane, carrying its error from row to row
+    const RowSeparator rowSeparator_;
+    // Per group of up to four planes (groupSize_ each, the last maybe
+    // fewer), carrying its error from row to row; each halftones one batch
+    // at a time.
+    const std::size_t groupSize_;
+    std::vector<PlanesHalftoner> halftoners_;
     std::vector<std::unique_ptr<Batch>> batches_;  // a ring: in flight from `oldest_`, then the one filling
     std::size_t oldest_ = 0;
     std::size_t inFlight_ = 0;
     int rowsFed_ = 0;
+    // With a pool: batches are numbered as they are submitted (batch n in
+    // batches_[n % size]); `halftoneNext_[g]` is the first that group g has
+    // not halftoned.
+    std::mutex orderMutex_;
+    std::uint64_t submitted_ = 0;
+    std::vector<std::uint64_t> halftoneNext_;
 };
 
 }  // namespace inkband::host

@@ -2,15 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "output_api.h"
+#include "print/separated_row.h"
 
 namespace inkband::host {
 
 // Packs pixel levels at `depth` bits each, most significant bits first, into
-// `bytes`, which is resized to the row's bytes plus one spare byte.
-void PackPixels(const std::uint8_t* levels, int width, int depth, std::vector<std::uint8_t>& bytes);
+// `bytes`, which is resized to the row's bytes plus one spare byte. Bytes
+// that lie within `blank` (runs of level 0, in order) are zeroed unread.
+void PackPixels(const std::uint8_t* levels, int width, int depth, std::vector<std::uint8_t>& bytes,
+                std::span<const PixelRun> blank = {});
 
 // The pixels from the first to the last non-zero level: [left, end).
 struct InkedRange {
@@ -18,7 +22,8 @@ struct InkedRange {
     int end = 0;
     bool blank() const { return left == end; }
 };
-InkedRange FindInkedRange(const std::uint8_t* levels, int width);
+// Runs in `blank` (level 0, in order) are passed over unread.
+InkedRange FindInkedRange(const std::uint8_t* levels, int width, std::span<const PixelRun> blank = {});
 
 // The plane line for a row of `width` pixels inked over `range`: the range
 // ends at `right` = width less `trim`; a blank line has left = right = 0.

@@ -1,0 +1,88 @@
+#include "print/row_separation.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace inkband::host {
+namespace {
+
+// Shorter runs of white are separated with their row: each run costs the
+// halftoners a change of loop, which a few pixels do not repay.
+constexpr int kShortestWhiteRun = 16;
+
+template <RowPixels kKind>
+constexpr std::size_t kPixelBytes = kKind == RowPixels::Grey ? 1 : 3;
+
+// Whether the `count` pixels at `pixel` are all white (0xFF in every byte).
+template <RowPixels kKind>
+bool AllWhite(const std::uint8_t* pixel, std::size_t count) {
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::uint64_t words[3] = {kAll, kAll, kAll};
+    std::memcpy(words, pixel, count * kPixelBytes<kKind>);
+    return (words[0] & words[1] & words[2]) == kAll;
+}
+
+}  // namespace
+
+RowSeparator::RowSeparator(const Separator& separator, int width) : hasBlack_(separator.hasBlack()), width_(width) {
+    const ChannelAmounts white = SeparatePixel(0xFF, 0xFF, 0xFF, hasBlack_);
+    for (std::size_t plane = 0; plane < separator.roles().size(); ++plane) {
+        const auto amount = static_cast<std::size_t>(white.Of(separator.roles()[plane].channel));
+        if (amount != 0 || separator.table(plane)[amount] != 0) whiteIsBlank_ = false;
+    }
+}
+
+SeparatedRow RowSeparator::MakeRow() const {
+    SeparatedRow row;
+    row.amounts.assign(static_cast<std::size_t>(width_) * 4, 0);
+    return row;
+}
+
+void RowSeparator::Separate(const std::uint8_t* pixels, RowPixels kind, SeparatedRow& row) const {
+    if (kind == RowPixels::Grey) {
+        return hasBlack_ ? AmountsOf<RowPixels::Grey, true>(pixels, row) : AmountsOf<RowPixels::Grey, false>(pixels, row);
+    }
+    hasBlack_ ? AmountsOf<RowPixels::Rgb, true>(pixels, row) : AmountsOf<RowPixels::Rgb, false>(pixels, row);
+}
+
+// One pass: runs of white are looked for 8 pixels at a time (a run of at
+// least kShortestWhiteRun holds 8 white pixels from a multiple of 8 on),
+// and grown from there; the pixels between them are separated.
+template <RowPixels kKind, bool kHasBlack>
+void RowSeparator::AmountsOf(const std::uint8_t* pixels, SeparatedRow& row) const {
+    constexpr std::size_t kBytes = kPixelBytes<kKind>;
+    const auto width = static_cast<std::size_t>(width_);
+    const bool findWhite = whiteIsBlank_;
+    std::uint8_t* const out = row.amounts.data();
+    std::vector<PixelRun>& white = row.white;
+    white.clear();
+    const auto isWhite = [pixels](std::size_t x) { return AllWhite<kKind>(pixels + x * kBytes, 1); };
+    const auto separate = [pixels, out](std::size_t from, std::size_t to) {
+        for (std::size_t x = from; x < to; ++x) {
+            const std::uint8_t* pixel = pixels + x * kBytes;
+            const std::uint8_t green = kKind == RowPixels::Grey ? pixel[0] : pixel[1];
+            const std::uint8_t blue = kKind == RowPixels::Grey ? pixel[0] : pixel[2];
+            const ChannelAmounts amounts = SeparatePixel(pixel[0], green, blue, kHasBlack);
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(amounts.cyan), static_cast<std::uint8_t>(amounts.magenta),
+                                           static_cast<std::uint8_t>(amounts.yellow), static_cast<std::uint8_t>(amounts.black)};
+            std::memcpy(out + x * 4, bytes, sizeof bytes);
+        }
+    };
+    std::size_t done = 0;  // pixels before it are separated or in a run
+    for (std::size_t x = 0; findWhite && x + 8 <= width; x += 8) {
+        if (!AllWhite<kKind>(pixels + x * kBytes, 8)) continue;
+        std::size_t begin = x;
+        while (begin > done && isWhite(begin - 1)) --begin;
+        std::size_t end = x + 8;
+        while (end + 8 <= width && AllWhite<kKind>(pixels + end * kBytes, 8)) end += 8;
+        while (end < width && isWhite(end)) ++end;
+        if (end - begin < static_cast<std::size_t>(kShortestWhiteRun)) continue;
+        separate(done, begin);
+        white.push_back({static_cast<int>(begin), static_cast<int>(end)});
+        done = end;
+        x = end - end % 8;
+    }
+    separate(done, width);
+}
+
+}  // namespace inkband::host
