@@ -55,14 +55,45 @@ std::int64_t PixelsAt(double points, double dpi) {
     return static_cast<std::int64_t>(std::clamp(points * dpi / kPointsPerInch + 0.5, -1.0, 1e12));
 }
 
+// poppler turns clockwise, as /Rotate does; frames turn counter-clockwise.
+poppler::rotation_enum PopplerTurn(int counterClockwise) {
+    switch (counterClockwise) {
+    case 90: return poppler::rotate_270;
+    case 180: return poppler::rotate_180;
+    case 270: return poppler::rotate_90;
+    default: return poppler::rotate_0;
+    }
+}
+
+bool IsPositive(double value) { return std::isfinite(value) && value > 0; }
+
+// A frame's crop must lie on the page it crops, give or take the pixel that
+// rounding may leave (that pixel stays paper); anything else is the caller's
+// mistake.
+void CheckFrame(const PageOptions::RenderFrame& frame, double widthPoints, double heightPoints) {
+    const bool turned = frame.rotation == 90 || frame.rotation == 270;
+    const double across = (turned ? heightPoints : widthPoints) * frame.dpiX / kPointsPerInch;
+    const double down = (turned ? widthPoints : heightPoints) * frame.dpiY / kPointsPerInch;
+    const bool quarter = frame.rotation == 0 || frame.rotation == 90 || frame.rotation == 180 || frame.rotation == 270;
+    if (!IsPositive(frame.dpiX) || !IsPositive(frame.dpiY) || !quarter || frame.width < 1 || frame.height < 1 ||
+        frame.x < 0 || frame.y < 0 || frame.x + static_cast<double>(frame.width) > across + 1 ||
+        frame.y + static_cast<double>(frame.height) > down + 1) {
+        throw std::invalid_argument("a PDF page's render frame must lie on the page");
+    }
+}
+
 class PdfPageReader final : public BandedPageReader {
 public:
+    // `frame`: where the page's rows come from, in pixels of a rendering
+    // at the info's resolutions, turned `frame.rotation`.
     PdfPageReader(const std::string& path, std::shared_ptr<poppler::document> document,
-                  std::unique_ptr<poppler::page> page, const PageInfo& info, int stripRows)
+                  std::unique_ptr<poppler::page> page, const PageInfo& info, const PageOptions::RenderFrame& frame,
+                  int stripRows)
         : BandedPageReader(info, stripRows),
           path_(path),
           document_(std::move(document)),
-          page_(std::move(page)) {
+          page_(std::move(page)),
+          frame_(frame) {
         renderer_.set_image_format(poppler::image::format_rgb24);
         renderer_.set_render_hint(poppler::page_renderer::antialiasing);
         renderer_.set_render_hint(poppler::page_renderer::text_antialiasing);
@@ -79,7 +110,8 @@ private:
         const PageInfo& info = Info();
         popplerComplaint.clear();
         poppler::image image =
-            renderer_.render_page(page_.get(), info.dpiX, info.dpiY, 0, firstRow, info.width, rows);
+            renderer_.render_page(page_.get(), info.dpiX, info.dpiY, frame_.x, frame_.y + firstRow, info.width, rows,
+                                  PopplerTurn(frame_.rotation));
         if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
             throw ReadError(ReadError::Kind::Corrupt, path_,
                             WithComplaint("PDF page cannot be rendered at rows from " + std::to_string(firstRow)));
@@ -101,6 +133,7 @@ private:
     std::string path_;
     std::shared_ptr<poppler::document> document_;  // the page lives as long as its document
     std::unique_ptr<poppler::page> page_;
+    PageOptions::RenderFrame frame_;
     poppler::page_renderer renderer_;
 };
 
@@ -150,16 +183,27 @@ public:
         if (!std::isfinite(info.widthPoints) || !std::isfinite(info.heightPoints)) {
             throw ReadError(ReadError::Kind::Corrupt, path_, "PDF page " + std::to_string(index + 1) + " has no size");
         }
-        const std::int64_t width = PixelsAt(info.widthPoints, options.renderDpi);
-        const std::int64_t height = PixelsAt(info.heightPoints, options.renderDpi);
-        CheckImageSize(path_, width, height);
-        info.width = static_cast<int>(width);
-        info.height = static_cast<int>(height);
+        PageOptions::RenderFrame frame{options.renderDpi, options.renderDpi, 0, 0, 0, 0, 0};
+        if (options.renderFrame) {
+            frame = *options.renderFrame;
+            CheckFrame(frame, info.widthPoints, info.heightPoints);
+            info.dpiX = frame.dpiX;
+            info.dpiY = frame.dpiY;
+        } else {
+            const std::int64_t width = PixelsAt(info.widthPoints, options.renderDpi);
+            const std::int64_t height = PixelsAt(info.heightPoints, options.renderDpi);
+            CheckImageSize(path_, width, height);
+            frame.width = static_cast<int>(width);
+            frame.height = static_cast<int>(height);
+        }
+        CheckImageSize(path_, frame.width, frame.height);
+        info.width = frame.width;
+        info.height = frame.height;
         const std::size_t rowBytes = static_cast<std::size_t>(info.width) * kRgbBytes;
         const int stripRows = options.renderStripRows > 0
                                   ? options.renderStripRows
                                   : static_cast<int>(std::max<std::size_t>(1, kStripBytes / rowBytes));
-        return std::make_unique<PdfPageReader>(path_, document_, std::move(page), info, stripRows);
+        return std::make_unique<PdfPageReader>(path_, document_, std::move(page), info, frame, stripRows);
     }
 
 private:

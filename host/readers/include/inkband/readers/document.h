@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "inkband/readers/page_reader.h"
@@ -30,6 +31,22 @@ struct PageOptions {
     // CMYK TIFF pages come as ink amounts (PixelFormat::Cmyk) for a later
     // separation step; true asks for them as RGB instead (see CmykToRgb).
     bool cmykAsRgb = false;
+    // A PDF page drawn straight at the size and turn it prints, so that no
+    // resampling follows: rendered at dpiX across and dpiY down (of the page
+    // as turned), turned `rotation` degrees counter-clockwise (0, 90, 180 or
+    // 270) on top of the page's own /Rotate, and only the crop
+    // {x, y, width, height} of that rendering, in its pixels, is read:
+    // Info() then has the crop's size and these resolutions. Images ignore it.
+    struct RenderFrame {
+        double dpiX = 0;
+        double dpiY = 0;
+        int rotation = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<RenderFrame> renderFrame = std::nullopt;
 };
 
 class Document {
