@@ -136,8 +136,8 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
     try {
         if (threads > 1 && !plan.pages.empty()) {
             // Declared inside the try: its workers are joined as the loop is left, however it is left.
-            PagesAhead ahead(plan, static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), plan.pages.size())),
-                             kPagesAheadBytes, reserveMemory);
+            PagesAhead ahead(plan, PagesAhead::WorkersFor(plan, threads, kPagesAheadBytes), kPagesAheadBytes,
+                             reserveMemory);
             for (std::size_t turn = 0; turn < plan.pages.size(); ++turn) {
                 ++number;
                 if (stopped()) break;

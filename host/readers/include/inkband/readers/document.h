@@ -25,8 +25,9 @@ const char* MediaType(DocumentFormat format);
 struct PageOptions {
     // Resolution a PDF page is rendered at; images keep their own pixels.
     double renderDpi = 300;
-    // Rows a PDF page is rendered at a time; 0 picks strips of about 8 MiB.
-    // Only the strip is ever in memory, never the whole page.
+    // Rows a PDF page is rendered at a time; 0 picks as few strips of the
+    // same height as 32 MiB of RGB a strip allows (three for an A4 page at
+    // 600 dpi). Only the strip is ever in memory, never the whole page.
     int renderStripRows = 0;
     // CMYK TIFF pages come as ink amounts (PixelFormat::Cmyk) for a later
     // separation step; true asks for them as RGB instead (see CmykToRgb).
