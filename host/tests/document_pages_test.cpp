@@ -72,8 +72,8 @@ TEST(DocumentPages, PdfPagesRenderedAtPrintSizeLandWhereResamplingPutsThem) {
                              {288, 216, kCornerAndBar, 90},
                              {216, 288, "0 g 0 248 40 40 re f 90 130 30 20 re f 0 0 1 rg 120 20 60 30 re f", 0}}));
     const std::unique_ptr<Document> document = OpenDocument(path);
-    constexpr int kDpi = 150;
-    // 5 x 7 inches with 6 mm margins, 750 x 1050 pixels at 150 dpi.
+    constexpr int kDpi = 100;
+    // 5 x 7 inches with 6 mm margins, 500 x 700 pixels at 100 dpi.
     const PageGeometry geometry =
         ComputePageGeometry({127000, 177800}, {6000, 6000, 6000, 6000}, Resolution{kDpi, kDpi});
     int cases = 0;
@@ -146,8 +146,8 @@ struct Printed {
 
 JobTicket SmallPaper(int threads) {
     JobTicket ticket;
-    ticket.paper = PaperSize{101600, 152400};  // 4 x 6 inches
-    ticket.margins = {3000, 3000, 3000, 3000};
+    ticket.paper = PaperSize{50800, 76200};  // 2 x 3 inches, 600 x 900 pixels
+    ticket.margins = {2000, 2000, 2000, 2000};
     ticket.colorMode = ColorMode::Color;
     ticket.resolution = 300;
     ticket.threads = threads;
@@ -259,7 +259,7 @@ TEST(DocumentPages, PagesAheadOfAStoppedOrFailedJobAreAbandoned) {
             // Stopped during page 2, every page after it waiting for memory.
             WaitingBudget budget(0, 3);
             int rows = 0;
-            const Printed printed = PrintPdf(pages, SmallPaper(threads), budget.Hook(), [&] { return ++rows > 2000; });
+            const Printed printed = PrintPdf(pages, SmallPaper(threads), budget.Hook(), [&] { return ++rows > 1200; });
             EXPECT_FALSE(printed.failure);
             EXPECT_EQ(printed.pages, 2);
             EXPECT_EQ(budget.timedOut(), 0);
