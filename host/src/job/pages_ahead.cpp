@@ -147,6 +147,7 @@ void PagesAhead::RunPage(std::size_t turn, std::map<std::size_t, std::shared_ptr
                    (reserveTurn_ == turn && (turn == current_ || heldBytes_ + working + rowLimit <= limitBytes_));
         });
         heldBytes_ += working + rowLimit;
+        if (stopping_) page.reset();  // the job will not print it: its memory is not asked for
     }
     PageMemoryGrant grant;
     const std::uint64_t claimedRows = rowLimit;
