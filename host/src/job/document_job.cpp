@@ -134,7 +134,9 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
     const int threads = LanePool::ThreadsFor(plan.ticket.threads);
     std::size_t number = 0;
     try {
-        if (threads > 1 && !plan.pages.empty()) {
+        // A single page has nothing to read ahead of: it prints as with one
+        // thread, within one thread's memory.
+        if (threads > 1 && plan.pages.size() > 1) {
             // Declared inside the try: its workers are joined as the loop is left, however it is left.
             PagesAhead ahead(plan, PagesAhead::WorkersFor(plan, threads, kPagesAheadBytes), kPagesAheadBytes,
                              reserveMemory);
