@@ -1,11 +1,13 @@
 // inkband_host_bench: the host pipeline on an A4 photo at 600 dpi, next to
 // netpbm's `pamditherbw -fs` on the same page in grey. `./run bench-host`
 // builds and runs it.
-//   inkband_host_bench INKBAND WORK_DIRECTORY [REPETITIONS [BASELINE_INKBAND]]
+//   inkband_host_bench INKBAND WORK_DIRECTORY [REPETITIONS [BASELINE_INKBAND]] [--pdf PDF]
 // Writes the picture as PPM, PGM, PNG, JPEG, TIFF and PDF into the work
 // directory, then times the programs as children, repetitions interleaved,
 // and prints medians and their ratios to the reference. A baseline program
 // (an older build) is timed in the same rounds, for before-and-after figures.
+// Then the PDF rows (pdf_bench.h): a generated text document, and PDF when
+// given, next to pdftoppm.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "child_run.h"
+#include "medians.h"
+#include "pdf_bench.h"
 #include "inkband/readers/document.h"
 #include "picture_files.h"
 #include "profile_bench.h"
@@ -216,13 +220,26 @@ int Run(const std::string& inkband, const std::string& work, int repetitions, co
 }  // namespace inkband::host::bench
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: %s INKBAND WORK_DIRECTORY [REPETITIONS [BASELINE_INKBAND]]\n", argv[0]);
+    // --pdf PATH, anywhere: a PDF of one's own timed too, next to the generated one.
+    std::vector<std::string> args;
+    std::string extraPdf;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--pdf" && i + 1 < argc) {
+            extraPdf = argv[++i];
+        } else {
+            args.emplace_back(argv[i]);
+        }
+    }
+    if (args.size() < 2 || args.size() > 4) {
+        std::fprintf(stderr, "usage: %s INKBAND WORK_DIRECTORY [REPETITIONS [BASELINE_INKBAND]] [--pdf PDF]\n", argv[0]);
         return 2;
     }
     try {
-        return inkband::host::bench::Run(argv[1], argv[2], argc >= 4 ? std::max(1, std::atoi(argv[3])) : 3,
-                                         argc == 5 ? argv[4] : "");
+        const int repetitions = args.size() >= 3 ? std::max(1, std::atoi(args[2].c_str())) : 3;
+        const std::string baseline = args.size() == 4 ? args[3] : "";
+        const int photo = inkband::host::bench::Run(args[0], args[1], repetitions, baseline);
+        const bool pdf = inkband::host::bench::RunPdfBench(args[0], args[1], repetitions, baseline, extraPdf);
+        return photo != 0 ? photo : (pdf ? 0 : 1);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "inkband_host_bench: %s\n", error.what());
         return 1;

@@ -32,6 +32,7 @@ namespace inkband::host {
 struct DocumentJobPlan {
     struct Input {
         std::string path;  // the file's name in messages
+        std::string file;  // where it is read from: threads that read pages ahead open it again
         std::shared_ptr<Document> document;
     };
     struct Page {
@@ -76,6 +77,11 @@ struct DocumentJobPlan {
 DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::string>& paths,
                                 const std::vector<std::string>& names = {});
 
+// The most memory the pages read ahead of the one printing hold together:
+// their readers' working memory and their rows made ahead (a reader that
+// starts when the pages in hand hold just under it may add its own).
+inline constexpr std::uint64_t kPagesAheadBytes = std::uint64_t{512} << 20;
+
 // What one printed page was.
 struct DocumentPageReport {
     std::string source;  // the file, and the page of a document of several
@@ -84,18 +90,28 @@ struct DocumentPageReport {
     Fitting fitting = Fitting::Fit;
 };
 
-// The memory a page's reader and resampler take (bytes, known before its
-// first row is read), asked of the front end: `hold` is kept until the page
-// ends; a `refusal` fails the job with FailureKind::Memory and that message.
+// The memory a page's reader and rows take (bytes, known before its first
+// row is read; with threads, also the rows made ahead of the page's turn),
+// asked of the front end: `hold` is kept until the page ends; a `refusal`
+// fails the job with FailureKind::Memory and that message when the page's
+// turn comes. With threads the hook is called on the threads that read pages
+// ahead, one call at a time and in page order, and should stop waiting once
+// `abandoned()` says true (the job has no more use for the page).
 struct PageMemoryGrant {
     std::shared_ptr<void> hold;
     std::optional<std::string> refusal;
 };
-using PageMemoryHook = std::function<PageMemoryGrant(std::uint64_t bytes, int page, const PageInfo& info)>;
+using PageMemoryHook = std::function<PageMemoryGrant(std::uint64_t bytes, int page, const PageInfo& info,
+                                                     const std::function<bool()>& abandoned)>;
 
 // Reads, places and resamples every page of the plan into `job`, one sheet
 // each. A file's fault or a layout refusal is recorded in `job` (which ends
 // the open page cleanly) and ends the loop; a stopped job ends it too.
+// With ticket.threads other than 1, the next pages are read and rendered on
+// threads of their own while the page before them prints (within
+// kPagesAheadBytes); the rows, and so the stream, are the same bytes, and a
+// page's fault still surfaces when that page's turn comes. Those threads are
+// joined before this returns.
 // With no job, as a dry run, rows are made and dropped, so that a dry run
 // reads what printing would and fails alike; a fault then throws HostError
 // with its exit code. Does not Finish the job.

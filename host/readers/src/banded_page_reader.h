@@ -1,6 +1,6 @@
-// Pages whose decoder produces bands of rows at a time (PDF strips, TIFF
-// strips through libtiff's RGBA interface) rather than single rows: only one
-// band is ever held, never the whole page.
+// Pages whose decoder produces bands of rows at a time (TIFF strips through
+// libtiff's RGBA interface) rather than single rows: only one band is ever
+// held, never the whole page.
 #pragma once
 
 #include <cstdint>

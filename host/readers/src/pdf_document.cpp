@@ -12,21 +12,26 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "banded_page_reader.h"
 #include "inkband/readers/size_limits.h"
 #include "input_file.h"
 #include "page_index.h"
+#include "sequential_page_reader.h"
 
 namespace inkband::host {
 
 namespace {
 
 constexpr double kPointsPerInch = 72;
-// Strips of about this size: 563 rows of an A4 page at 600 dpi.
-constexpr std::size_t kStripBytes = std::size_t{8} << 20;
+// The most RGB a strip takes, about 2350 rows of an A4 page at 600 dpi:
+// three strips for such a page. Every strip draws the whole page again (its
+// fonts set up anew, every image in it decoded whole), so fewer strips cost
+// less time; the bitmaps poppler draws into (and what it holds of a page's
+// images) grow with them. This size keeps a photo page printed with one
+// thread within 160 MB; see docs/performance.md for the figures.
+constexpr std::size_t kStripBytes = std::size_t{32} << 20;
 constexpr int kRgbBytes = 3;
-// poppler renders a strip into a bitmap of 4 bytes a pixel (XBGR) and hands
-// it over copied as 3-byte RGB, each row padded to 4 bytes.
+// poppler renders a strip into a bitmap of 3 bytes a pixel and an alpha
+// byte, each row padded to 4 bytes, and hands it over copied as 3-byte RGB.
 constexpr std::uint64_t kRenderBytesPerPixel = 4 + 3;
 // poppler's state while a page is drawn (fonts, the content's operators, an
 // antialiasing row), beyond the document it keeps open. Images in the
@@ -55,53 +60,111 @@ std::int64_t PixelsAt(double points, double dpi) {
     return static_cast<std::int64_t>(std::clamp(points * dpi / kPointsPerInch + 0.5, -1.0, 1e12));
 }
 
-class PdfPageReader final : public BandedPageReader {
+// poppler turns clockwise, as /Rotate does; frames turn counter-clockwise.
+poppler::rotation_enum PopplerTurn(int counterClockwise) {
+    switch (counterClockwise) {
+    case 90: return poppler::rotate_270;
+    case 180: return poppler::rotate_180;
+    case 270: return poppler::rotate_90;
+    default: return poppler::rotate_0;
+    }
+}
+
+bool IsPositive(double value) { return std::isfinite(value) && value > 0; }
+
+// A frame's crop must lie on the page it crops, give or take the pixel that
+// rounding may leave (that pixel stays paper); anything else is the caller's
+// mistake.
+void CheckFrame(const PageOptions::RenderFrame& frame, double widthPoints, double heightPoints) {
+    const bool turned = frame.rotation == 90 || frame.rotation == 270;
+    const double across = (turned ? heightPoints : widthPoints) * frame.dpiX / kPointsPerInch;
+    const double down = (turned ? widthPoints : heightPoints) * frame.dpiY / kPointsPerInch;
+    const bool quarter = frame.rotation == 0 || frame.rotation == 90 || frame.rotation == 180 || frame.rotation == 270;
+    if (!IsPositive(frame.dpiX) || !IsPositive(frame.dpiY) || !quarter || frame.width < 1 || frame.height < 1 ||
+        frame.x < 0 || frame.y < 0 || frame.x + static_cast<double>(frame.width) > across + 1 ||
+        frame.y + static_cast<double>(frame.height) > down + 1) {
+        throw std::invalid_argument("a PDF page's render frame must lie on the page");
+    }
+}
+
+// Rows come straight out of poppler's image of the strip that holds them;
+// the image is let go before the next strip is drawn, so that one strip's
+// memory is held at a time.
+// Rows of the strips a page of `width` x `height` pixels is drawn in: as few
+// strips as kStripBytes allows, all of the same height.
+int StripRows(int width, int height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 1)) * kRgbBytes;
+    const auto most =
+        static_cast<int>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, static_cast<std::size_t>(std::max(height, 1))));
+    const int strips = (height + most - 1) / most;
+    return (height + strips - 1) / std::max(strips, 1);
+}
+
+class PdfPageReader final : public SequentialPageReader {
 public:
+    // `frame`: where the page's rows come from, in pixels of a rendering
+    // at the info's resolutions, turned `frame.rotation`.
     PdfPageReader(const std::string& path, std::shared_ptr<poppler::document> document,
-                  std::unique_ptr<poppler::page> page, const PageInfo& info, int stripRows)
-        : BandedPageReader(info, stripRows),
+                  std::unique_ptr<poppler::page> page, const PageInfo& info, const PageOptions::RenderFrame& frame,
+                  int stripRows)
+        : SequentialPageReader(info),
           path_(path),
           document_(std::move(document)),
-          page_(std::move(page)) {
+          page_(std::move(page)),
+          frame_(frame),
+          stripRows_(std::clamp(stripRows, 1, std::max(info.height, 1))) {
         renderer_.set_image_format(poppler::image::format_rgb24);
         renderer_.set_render_hint(poppler::page_renderer::antialiasing);
         renderer_.set_render_hint(poppler::page_renderer::text_antialiasing);
     }
 
-private:
-    std::uint64_t FillBytes() const override {
+    std::uint64_t WorkingBytes() const override {
         const auto width = static_cast<std::uint64_t>(Info().width);
-        const auto rows = static_cast<std::uint64_t>(BandRows());
-        return kRenderFixedBytes + (width * kRenderBytesPerPixel + 2 * 4) * rows;
+        return kRenderFixedBytes + (width * kRenderBytesPerPixel + 2 * 4) * static_cast<std::uint64_t>(stripRows_);
     }
 
-    void FillBand(int firstRow, int rows, std::uint8_t* band) override {
+private:
+    void DecodeRows(int count, std::uint8_t* out) override {
+        const std::size_t rowBytes = RowBytes();
+        for (int row = RowsRead(); count > 0; ++row, --count, out += rowBytes) {
+            if (row >= stripFirst_ + stripRows_ || !strip_.is_valid()) RenderStrip(row);
+            // Rounding may leave poppler a pixel short at the page's edges:
+            // that pixel stays paper.
+            const int y = row - stripFirst_;
+            const auto copyBytes =
+                y < strip_.height() ? static_cast<std::size_t>(std::min(Info().width, strip_.width())) * kRgbBytes : 0;
+            if (copyBytes > 0) {
+                std::memcpy(out, strip_.const_data() + static_cast<std::ptrdiff_t>(y) * strip_.bytes_per_row(),
+                            copyBytes);
+            }
+            std::memset(out + copyBytes, 255, rowBytes - copyBytes);
+        }
+    }
+
+    void RenderStrip(int firstRow) {
         const PageInfo& info = Info();
+        strip_ = poppler::image();  // one strip at a time
         popplerComplaint.clear();
+        const int rows = std::min(stripRows_, info.height - firstRow);
         poppler::image image =
-            renderer_.render_page(page_.get(), info.dpiX, info.dpiY, 0, firstRow, info.width, rows);
+            renderer_.render_page(page_.get(), info.dpiX, info.dpiY, frame_.x, frame_.y + firstRow, info.width, rows,
+                                  PopplerTurn(frame_.rotation));
         if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
             throw ReadError(ReadError::Kind::Corrupt, path_,
                             WithComplaint("PDF page cannot be rendered at rows from " + std::to_string(firstRow)));
         }
-        // Rounding may leave poppler a pixel short at the page's edges: that
-        // pixel stays paper.
-        const auto rowBytes = static_cast<std::size_t>(info.width) * kRgbBytes;
-        std::memset(band, 255, rowBytes * static_cast<std::size_t>(rows));
-        const int copyRows = std::min(rows, image.height());
-        const auto copyBytes = static_cast<std::size_t>(std::min(info.width, image.width())) * kRgbBytes;
-        const char* source = image.const_data();
-        for (int y = 0; y < copyRows; ++y) {
-            std::memcpy(band + static_cast<std::size_t>(y) * rowBytes,
-                        source + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.bytes_per_row()),
-                        copyBytes);
-        }
+        strip_ = std::move(image);
+        stripFirst_ = firstRow;
     }
 
     std::string path_;
     std::shared_ptr<poppler::document> document_;  // the page lives as long as its document
     std::unique_ptr<poppler::page> page_;
+    PageOptions::RenderFrame frame_;
+    int stripRows_;
     poppler::page_renderer renderer_;
+    poppler::image strip_;
+    int stripFirst_ = 0;
 };
 
 class PdfDocument final : public Document {
@@ -150,16 +213,24 @@ public:
         if (!std::isfinite(info.widthPoints) || !std::isfinite(info.heightPoints)) {
             throw ReadError(ReadError::Kind::Corrupt, path_, "PDF page " + std::to_string(index + 1) + " has no size");
         }
-        const std::int64_t width = PixelsAt(info.widthPoints, options.renderDpi);
-        const std::int64_t height = PixelsAt(info.heightPoints, options.renderDpi);
-        CheckImageSize(path_, width, height);
-        info.width = static_cast<int>(width);
-        info.height = static_cast<int>(height);
-        const std::size_t rowBytes = static_cast<std::size_t>(info.width) * kRgbBytes;
-        const int stripRows = options.renderStripRows > 0
-                                  ? options.renderStripRows
-                                  : static_cast<int>(std::max<std::size_t>(1, kStripBytes / rowBytes));
-        return std::make_unique<PdfPageReader>(path_, document_, std::move(page), info, stripRows);
+        PageOptions::RenderFrame frame{options.renderDpi, options.renderDpi, 0, 0, 0, 0, 0};
+        if (options.renderFrame) {
+            frame = *options.renderFrame;
+            CheckFrame(frame, info.widthPoints, info.heightPoints);
+            info.dpiX = frame.dpiX;
+            info.dpiY = frame.dpiY;
+        } else {
+            const std::int64_t width = PixelsAt(info.widthPoints, options.renderDpi);
+            const std::int64_t height = PixelsAt(info.heightPoints, options.renderDpi);
+            CheckImageSize(path_, width, height);
+            frame.width = static_cast<int>(width);
+            frame.height = static_cast<int>(height);
+        }
+        CheckImageSize(path_, frame.width, frame.height);
+        info.width = frame.width;
+        info.height = frame.height;
+        const int stripRows = options.renderStripRows > 0 ? options.renderStripRows : StripRows(info.width, info.height);
+        return std::make_unique<PdfPageReader>(path_, document_, std::move(page), info, frame, stripRows);
     }
 
 private:

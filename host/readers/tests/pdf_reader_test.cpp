@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,61 @@ TEST(PdfReader, StripsAddUpToTheWholePage) {
         }
         EXPECT_TRUE(pixels == expected);
         EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);  // something was drawn
+    }
+}
+
+
+// A frame renders the page at its resolutions and turn and keeps its crop:
+// every pixel away from the square's edges is black exactly where the
+// frame's mapping back onto the upright page says. The square sits in the
+// top left corner, so that each turn puts it in another corner.
+TEST(PdfReader, RenderFramesScaleTurnAndCrop) {
+    ScratchDirectory directory;
+    const std::string path = directory.File("corner.pdf");
+    constexpr double kWidth = 288, kHeight = 216, kSide = 40;
+    WriteFile(path, MakePdf({{kWidth, kHeight, "0 g 0 176 40 40 re f", 0}}));
+    auto document = OpenDocument(path);
+    const PageOptions::RenderFrame frames[] = {
+        {72, 72, 0, 0, 0, 288, 216},     {144, 72, 0, 30, 6, 200, 150}, {72, 72, 90, 0, 0, 216, 288},
+        {72, 144, 90, 10, 300, 150, 276}, {100, 50, 180, 100, 4, 290, 140}, {72, 72, 270, 0, 0, 216, 288},
+        {36, 96, 270, 20, 0, 88, 384},
+    };
+    for (const PageOptions::RenderFrame& frame : frames) {
+        SCOPED_TRACE(::testing::Message() << "turn " << frame.rotation << " at " << frame.dpiX << " x " << frame.dpiY);
+        auto page = document->OpenPage(0, {.renderFrame = frame});
+        ASSERT_EQ(page->Info().width, frame.width);
+        ASSERT_EQ(page->Info().height, frame.height);
+        EXPECT_EQ(page->Info().dpiX, frame.dpiX);
+        EXPECT_EQ(page->Info().dpiY, frame.dpiY);
+        const std::vector<std::uint8_t> pixels = ReadAllRows(*page);
+        int black = 0, wrong = 0;
+        for (int j = 0; j < frame.height; ++j) {
+            for (int i = 0; i < frame.width; ++i) {
+                // The pixel's centre in points of the turned page, then of the upright one.
+                const double x = (frame.x + i + 0.5) * 72 / frame.dpiX, y = (frame.y + j + 0.5) * 72 / frame.dpiY;
+                double u = x, v = y;
+                if (frame.rotation == 90) u = kWidth - y, v = x;
+                if (frame.rotation == 180) u = kWidth - x, v = kHeight - y;
+                if (frame.rotation == 270) u = y, v = kHeight - x;
+                const double margin = 72.0 / std::min(frame.dpiX, frame.dpiY);
+                if (std::abs(u - kSide) < margin || std::abs(v - kSide) < margin) continue;
+                const bool inSquare = u < kSide && v < kSide;
+                const std::uint8_t value = pixels[(static_cast<std::size_t>(j) * static_cast<std::size_t>(frame.width) +
+                                                   static_cast<std::size_t>(i)) * 3];
+                black += inSquare ? 1 : 0;
+                wrong += (inSquare ? value != 0 : value != 255) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(black, 100);
+        EXPECT_EQ(wrong, 0);
+    }
+    // Frames off the page, turned by other than a quarter, or empty are the caller's mistake.
+    for (const PageOptions::RenderFrame& bad : {PageOptions::RenderFrame{72, 72, 0, 0, 0, 300, 216},
+                                                PageOptions::RenderFrame{72, 72, 45, 0, 0, 10, 10},
+                                                PageOptions::RenderFrame{72, 72, 0, -1, 0, 10, 10},
+                                                PageOptions::RenderFrame{72, 0, 0, 0, 0, 10, 10},
+                                                PageOptions::RenderFrame{72, 72, 90, 0, 0, 0, 10}}) {
+        EXPECT_THROW(document->OpenPage(0, {.renderFrame = bad}), std::invalid_argument);
     }
 }
 

@@ -9,10 +9,11 @@
 
 #include "inkband/host_error.h"
 #include "inkband/read_error_codes.h"
-#include "job/ticket_placement.h"
+#include "common/lane_pool.h"
+#include "job/document_page.h"
+#include "job/pages_ahead.h"
 #include "layout/layout_error.h"
 #include "layout/paper_table.h"
-#include "layout/row_resampler.h"
 
 namespace inkband::host {
 namespace {
@@ -26,7 +27,13 @@ constexpr int kGreyTolerance = 2;
 // Thrown out of the row loop when the job stopped or failed.
 struct StopRows {};
 
-bool IsImage(DocumentFormat format) { return format != DocumentFormat::Pdf; }
+// What reading the page found amiss and printed through (a colour profile
+// that could not be used), told as the page's turn comes, whichever thread
+// opened it.
+void WarnOfPage(const DocumentJobPlan& plan, const DocumentPageReport& report) {
+    if (!plan.warn) return;
+    for (const std::string& warning : report.content.colour.warnings) plan.warn(report.source + ": " + warning);
+}
 
 // PNG and PNM images may print one image pixel to one printer pixel; other
 // formats always go onto paper.
@@ -77,14 +84,6 @@ bool PageIsGrey(Document& document, int index) {
     return true;
 }
 
-Content ContentOf(const PageInfo& info) {
-    Content content{{info.width, info.height}, std::nullopt};
-    if (info.dpiX > 0 && info.dpiY > 0) content.resolution = ContentResolution{info.dpiX, info.dpiY};
-    return content;
-}
-
-int ChannelsOfPage(const PageInfo& info) { return info.format == PixelFormat::Grey ? 1 : 3; }
-
 }  // namespace
 
 DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::string>& paths,
@@ -101,7 +100,7 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
         for (const int index : SelectPages(ticket.pageRanges, document->PageCount(), path)) {
             plan.pages.push_back({input, index});
         }
-        plan.inputs.push_back({path, std::move(document)});
+        plan.inputs.push_back({path, paths[i], std::move(document)});
     }
     plan.onPaper = anyNeedsPaper;
     plan.grey = false;
@@ -132,67 +131,54 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
 std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, RasterJob* job,
                                                    const PageMemoryHook& reserveMemory) {
     std::vector<DocumentPageReport> reports;
-    const int dpi = LayoutDpi(plan.settings);
-    PageOptions pageOptions;
-    pageOptions.renderDpi = dpi;
-    pageOptions.cmykAsRgb = true;
     const auto takeRow = [job](std::span<const std::uint8_t> row) {
         if (job != nullptr && !job->WriteLine(row)) throw StopRows{};
     };
+    const auto stopped = [job] { return job != nullptr && (job->failure() || job->halted()); };
+    const auto refused = [job](const PageMemoryGrant& grant) {
+        if (job != nullptr && grant.refusal) job->Fail(FailureKind::Memory, *grant.refusal, kExitTooLarge);
+        return grant.refusal.has_value() || (job != nullptr && job->halted());
+    };
+    const int threads = LanePool::ThreadsFor(plan.ticket.threads);
     std::size_t number = 0;
     try {
-        for (const DocumentJobPlan::Page& page : plan.pages) {
-            ++number;
-            if (job != nullptr && (job->failure() || job->halted())) break;
-            const DocumentJobPlan::Input& input = plan.inputs[page.input];
-            const bool documentPage = !IsImage(input.document->Format());
-            DocumentPageReport report;
-            report.source = input.path + (input.document->PageCount() > 1 ? " page " + std::to_string(page.index + 1) : "");
-            std::shared_ptr<void> memory;  // released after the reader's buffers are
-            pageOptions.intent = RenderingIntentFor(plan.ticket, documentPage);
-            const std::unique_ptr<PageReader> reader = input.document->OpenPage(page.index, pageOptions);
-            const PageInfo& info = reader->Info();
-            report.content = info;
-            for (const std::string& warning : info.colour.warnings) {
-                if (plan.warn) plan.warn(report.source + ": " + warning);
+        // A single page has nothing to read ahead of: it prints as with one
+        // thread, within one thread's memory.
+        if (threads > 1 && plan.pages.size() > 1) {
+            // Declared inside the try: its workers are joined as the loop is left, however it is left.
+            PagesAhead ahead(plan, PagesAhead::WorkersFor(plan, threads, kPagesAheadBytes), kPagesAheadBytes,
+                             reserveMemory);
+            for (std::size_t turn = 0; turn < plan.pages.size(); ++turn) {
+                ++number;
+                if (stopped()) break;
+                PagesAhead::Opened& page = ahead.Await(turn);
+                if (refused(page.grant)) break;
+                WarnOfPage(plan, page.report);
+                if (job != nullptr && !job->StartPrinterPage(page.sheetWidth, page.sheetHeight, page.grey)) break;
+                ahead.Rows(turn, takeRow);
+                if (job != nullptr && !job->EndPage()) break;
+                reports.push_back(std::move(page.report));
+                ahead.Finish(turn);
             }
-            const bool grey = info.format == PixelFormat::Grey;
-            std::optional<RowResampler> resampler;
-            if (plan.onPaper) {
-                const PlacementOptions options = PlacementForTicket(plan.ticket, documentPage);
-                report.fitting = options.fitting;
-                report.placement = PlaceContent(plan.geometry, ContentOf(info), options);
-            }
-            if (reserveMemory) {
-                const std::uint64_t bytes =
-                    reader->WorkingBytes() +
-                    (report.placement ? RowResampler::WorkingBytes(*report.placement, ChannelsOfPage(info)) : 0);
-                PageMemoryGrant grant = reserveMemory(bytes, static_cast<int>(number), info);
-                if (grant.refusal) {
-                    if (job != nullptr) job->Fail(FailureKind::Memory, *grant.refusal, kExitTooLarge);
-                    break;
+        } else {
+            for (const DocumentJobPlan::Page& planned : plan.pages) {
+                ++number;
+                if (stopped()) break;
+                const DocumentJobPlan::Input& input = plan.inputs[planned.input];
+                std::shared_ptr<void> memory;  // released after the reader's buffers are
+                OpenedPage page = OpenDocumentPage(plan, *input.document, planned);
+                WarnOfPage(plan, page.report);
+                if (reserveMemory) {
+                    PageMemoryGrant grant =
+                        reserveMemory(page.workingBytes, static_cast<int>(number), page.report.content, {});
+                    if (refused(grant)) break;
+                    memory = std::move(grant.hold);
                 }
-                if (job != nullptr && job->halted()) break;
-                memory = std::move(grant.hold);
+                if (job != nullptr && !job->StartPrinterPage(page.sheetWidth, page.sheetHeight, page.grey)) break;
+                ProduceSheetRows(page, takeRow);
+                if (job != nullptr && !job->EndPage()) break;
+                reports.push_back(std::move(page.report));
             }
-            if (report.placement) {
-                resampler.emplace(*report.placement, ChannelsOfPage(info));
-                if (job != nullptr && !job->StartPrinterPage(plan.geometry.page.width, plan.geometry.page.height, grey)) {
-                    break;
-                }
-                ResamplePage(*resampler, [&reader](std::span<std::uint8_t> row) { reader->ReadRows(1, row.data()); },
-                             takeRow);
-            } else {
-                if (job != nullptr && !job->StartPrinterPage(info.width, info.height, grey)) break;
-                std::vector<std::uint8_t> row(static_cast<std::size_t>(info.width) *
-                                               static_cast<std::size_t>(ChannelsOfPage(info)));
-                for (int y = 0; y < info.height; ++y) {
-                    reader->ReadRows(1, row.data());
-                    takeRow(row);
-                }
-            }
-            if (job != nullptr && !job->EndPage()) break;
-            reports.push_back(std::move(report));
         }
     } catch (const StopRows&) {
         // The job stopped (it ended the page) or failed (it recorded why).

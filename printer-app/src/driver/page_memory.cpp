@@ -9,9 +9,11 @@
 namespace inkband::printer_app {
 
 host::PageMemoryHook PageMemoryFromBudget(std::chrono::milliseconds patience, std::function<bool()> canceled) {
-    return [patience, canceled = std::move(canceled)](std::uint64_t bytes, int page, const host::PageInfo& info) {
+    return [patience, canceled = std::move(canceled)](std::uint64_t bytes, int page, const host::PageInfo& info,
+                                                      const std::function<bool()>& abandoned) {
         MemoryBudget& budget = ServerMemoryBudget();
-        MemoryBudget::Outcome outcome = budget.Reserve(bytes, patience, canceled);
+        MemoryBudget::Outcome outcome =
+            budget.Reserve(bytes, patience, [&] { return (canceled && canceled()) || (abandoned && abandoned()); });
         host::PageMemoryGrant grant;
         if (outcome.refusal && *outcome.refusal != MemoryBudget::Refusal::GaveUp) {
             grant.refusal = DescribeRefusal(*outcome.refusal,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "inkband/readers/page_reader.h"
@@ -25,14 +26,31 @@ const char* MediaType(DocumentFormat format);
 struct PageOptions {
     // Resolution a PDF page is rendered at; images keep their own pixels.
     double renderDpi = 300;
-    // Rows a PDF page is rendered at a time; 0 picks strips of about 8 MiB.
-    // Only the strip is ever in memory, never the whole page.
+    // Rows a PDF page is rendered at a time; 0 picks as few strips of the
+    // same height as 32 MiB of RGB a strip allows (three for an A4 page at
+    // 600 dpi). Only the strip is ever in memory, never the whole page.
     int renderStripRows = 0;
     // CMYK TIFF pages come as ink amounts (PixelFormat::Cmyk) for a later
     // separation step; true asks for them as RGB instead (see CmykToRgb).
     bool cmykAsRgb = false;
     // How an image's embedded profile is converted to sRGB.
     RenderingIntent intent = RenderingIntent::Perceptual;
+    // A PDF page drawn straight at the size and turn it prints, so that no
+    // resampling follows: rendered at dpiX across and dpiY down (of the page
+    // as turned), turned `rotation` degrees counter-clockwise (0, 90, 180 or
+    // 270) on top of the page's own /Rotate, and only the crop
+    // {x, y, width, height} of that rendering, in its pixels, is read:
+    // Info() then has the crop's size and these resolutions. Images ignore it.
+    struct RenderFrame {
+        double dpiX = 0;
+        double dpiY = 0;
+        int rotation = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::optional<RenderFrame> renderFrame = std::nullopt;
 };
 
 class Document {

@@ -1,0 +1,272 @@
+// Document pages through the host's pipeline: PDF pages rendered straight at
+// the size and turn they print land where resampling a rendering would put
+// them, and the pages read ahead on threads make the one-thread stream, fail
+// where it fails, and let go at once of pages a stopped job never prints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "inkband/document_job.h"
+#include "inkband/raster_job.h"
+#include "job/document_page.h"
+#include "layout/page_geometry.h"
+#include "layout/placement.h"
+#include "layout/row_resampler.h"
+#include "scratch_directory.h"
+#include "write_pdf.h"
+
+namespace inkband::host::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A square in the top left corner and a bar towards the bottom right, so
+// that every turn and every crop shows.
+const std::string kCornerAndBar = "0 g 0 176 40 40 re f 0 0 1 rg 150 20 100 30 re f";
+
+// Dark pixels (red below half) of a sheet's RGB rows.
+struct Sheet {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> dark;
+    bool At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               dark[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+    void Take(std::span<const std::uint8_t> row) {
+        for (std::size_t x = 0; x < row.size(); x += 3) dark.push_back(row[x] < 128);
+    }
+};
+
+// Pixels dark in `a` with no dark pixel of `b` within `reach` pixels.
+int Unmatched(const Sheet& a, const Sheet& b, int reach) {
+    int count = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (!a.At(x, y)) continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy) {
+                for (int dx = -reach; dx <= reach && !near; ++dx) near = b.At(x + dx, y + dy);
+            }
+            count += near ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+TEST(DocumentPages, PdfPagesRenderedAtPrintSizeLandWhereResamplingPutsThem) {
+    ScratchDirectory directory;
+    const std::string path = directory.File("corner.pdf");
+    WriteFile(path, MakePdf({{288, 216, kCornerAndBar, 0},
+                             {288, 216, kCornerAndBar, 90},
+                             {216, 288, "0 g 0 248 40 40 re f 90 130 30 20 re f 0 0 1 rg 120 20 60 30 re f", 0}}));
+    const std::unique_ptr<Document> document = OpenDocument(path);
+    constexpr int kDpi = 100;
+    // 5 x 7 inches with 6 mm margins, 500 x 700 pixels at 100 dpi.
+    const PageGeometry geometry =
+        ComputePageGeometry({127000, 177800}, {6000, 6000, 6000, 6000}, Resolution{kDpi, kDpi});
+    int cases = 0;
+    for (int index = 0; index < document->PageCount(); ++index) {
+        for (const Fitting fitting : {Fitting::Fit, Fitting::Fill, Fitting::ActualSize, Fitting::ShrinkToFit}) {
+            for (const std::optional<int> rotation : {std::optional<int>(), std::optional<int>(0), std::optional<int>(90),
+                                                      std::optional<int>(180), std::optional<int>(270)}) {
+                SCOPED_TRACE(::testing::Message() << "page " << index << " fitting " << static_cast<int>(fitting)
+                                                  << " rotation " << rotation.value_or(-1));
+                const std::unique_ptr<PageReader> rendering = document->OpenPage(index, {.renderDpi = kDpi});
+                PlacementOptions options;
+                options.fitting = fitting;
+                options.rotation = rotation;
+                const PageInfo info = rendering->Info();
+                const Placement placement =
+                    PlaceContent(geometry, {{info.width, info.height}, ContentResolution{kDpi, kDpi}}, options);
+
+                Sheet resampled{placement.page.width, placement.page.height, {}};
+                RowResampler resampler(placement, 3);
+                ResamplePage(
+                    resampler, [&](std::span<std::uint8_t> row) { rendering->ReadRows(1, row.data()); },
+                    [&](std::span<const std::uint8_t> row) { resampled.Take(row); });
+
+                OpenedPage framed;
+                framed.report.placement = placement;
+                framed.framed = true;
+                framed.sheetWidth = placement.page.width;
+                framed.sheetHeight = placement.page.height;
+                framed.reader = document->OpenPage(
+                    index, {.renderDpi = kDpi, .renderFrame = FrameForPlacement(placement, info)});
+                Sheet direct{placement.page.width, placement.page.height, {}};
+                ProduceSheetRows(framed, [&](std::span<const std::uint8_t> row) { direct.Take(row); });
+
+                ASSERT_EQ(direct.dark.size(), resampled.dark.size());
+                const auto darkCount = std::count(direct.dark.begin(), direct.dark.end(), true);
+                EXPECT_GT(darkCount, 100);
+                // Within a pixel of the rendering resampling enlarges: its
+                // antialiased edge pixel spreads over `scale` page pixels.
+                const int reach = static_cast<int>(std::ceil(std::max({1.0, placement.scaleX, placement.scaleY})));
+                EXPECT_EQ(Unmatched(direct, resampled, reach), 0);
+                EXPECT_EQ(Unmatched(resampled, direct, reach), 0);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 60);
+}
+
+// Pages of their own sizes and colours; `tooLarge`: one page, from 1, that
+// cannot be rendered at 600 dpi.
+std::string MultiPagePdf(ScratchDirectory& directory, int pages, int tooLarge = 0) {
+    std::vector<PdfPage> list;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string colour = std::to_string(page % 2) + " " + std::to_string((page / 2) % 2) + " 1 rg ";
+        const std::string content = colour + std::to_string(10 + 7 * page) + " 20 60 " + std::to_string(20 + 9 * page) +
+                                    " re f 0 g 150 100 " + std::to_string(page * 4) + " 40 re f";
+        const double side = page == tooLarge ? 5000 : 0;  // over 2^28 pixels at 300 dpi
+        list.push_back({side > 0 ? side : 288.0 - page, side > 0 ? side : 216.0 + 3 * page, content, page % 3 == 0 ? 90 : 0});
+    }
+    const std::string path = directory.File("pages-" + std::to_string(pages) + "-" + std::to_string(tooLarge) + ".pdf");
+    WriteFile(path, MakePdf(list));
+    return path;
+}
+
+struct Printed {
+    Bytes stream;
+    std::optional<JobFailure> failure;
+    int pages = 0;
+};
+
+JobTicket SmallPaper(int threads) {
+    JobTicket ticket;
+    ticket.paper = PaperSize{50800, 76200};  // 2 x 3 inches, 600 x 900 pixels
+    ticket.margins = {2000, 2000, 2000, 2000};
+    ticket.colorMode = ColorMode::Color;
+    ticket.resolution = 300;
+    ticket.threads = threads;
+    return ticket;
+}
+
+Printed PrintPdf(const std::string& path, const JobTicket& ticket, const PageMemoryHook& hook = {},
+                 const std::function<bool()>& stop = {}) {
+    Printed printed;
+    const DocumentJobPlan plan = PlanDocumentJob(ticket, {path});
+    RasterJob job(ticket,
+                  [&](const std::uint8_t* data, std::size_t length) {
+                      printed.stream.insert(printed.stream.end(), data, data + length);
+                  },
+                  plan.rasterSetup());
+    if (stop) job.SetStopCheck(stop);
+    PrintDocumentPages(plan, &job, hook);
+    job.Finish();
+    printed.failure = job.failure();
+    printed.pages = job.pagesPrinted();
+    return printed;
+}
+
+TEST(DocumentPages, ThreadsReadingAheadMakeTheOneThreadStream) {
+    ScratchDirectory directory;
+    const std::string pages = MultiPagePdf(directory, 7);
+    const std::string failing = MultiPagePdf(directory, 5, 4);
+    const Printed one = PrintPdf(pages, SmallPaper(1));
+    ASSERT_FALSE(one.failure);
+    EXPECT_EQ(one.pages, 7);
+    const Printed oneFailing = PrintPdf(failing, SmallPaper(1));
+    ASSERT_TRUE(oneFailing.failure);
+    EXPECT_EQ(oneFailing.pages, 3);
+    for (const int threads : {2, 8}) {
+        SCOPED_TRACE(threads);
+        const Printed many = PrintPdf(pages, SmallPaper(threads));
+        EXPECT_FALSE(many.failure);
+        EXPECT_TRUE(many.stream == one.stream);
+        // The page read ahead fails when its turn comes, as with one thread.
+        const Printed manyFailing = PrintPdf(failing, SmallPaper(threads));
+        ASSERT_TRUE(manyFailing.failure);
+        EXPECT_EQ(manyFailing.failure->kind, oneFailing.failure->kind);
+        EXPECT_EQ(manyFailing.failure->message, oneFailing.failure->message);
+        EXPECT_EQ(manyFailing.pages, 3);
+        EXPECT_TRUE(manyFailing.stream == oneFailing.stream);
+    }
+}
+
+// The memory hook as a front end's budget: it counts what is held, refuses
+// page `refuse` and keeps pages from `waitFrom` on waiting until they are
+// abandoned.
+class WaitingBudget {
+public:
+    WaitingBudget(int refuse, int waitFrom) : refuse_(refuse), waitFrom_(waitFrom) {}
+
+    PageMemoryHook Hook() {
+        return [this](std::uint64_t bytes, int page, const PageInfo&, const std::function<bool()>& abandoned) {
+            PageMemoryGrant grant;
+            if (page == refuse_) {
+                grant.refusal = "page " + std::to_string(page) + " is refused";
+                return grant;
+            }
+            if (page >= waitFrom_) {
+                // Bounded, so that a fault fails the test instead of hanging it.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!(abandoned && abandoned()) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                ++waited_;
+                if (!(abandoned && abandoned())) ++timedOut_;
+                return grant;
+            }
+            held_ += bytes;
+            grant.hold = std::shared_ptr<void>(nullptr, [this, bytes](void*) { held_ -= bytes; });
+            return grant;
+        };
+    }
+    std::uint64_t held() const { return held_; }
+    int waited() const { return waited_; }
+    int timedOut() const { return timedOut_; }
+
+private:
+    int refuse_;
+    int waitFrom_;
+    std::atomic<std::uint64_t> held_{0};
+    std::atomic<int> waited_{0};
+    std::atomic<int> timedOut_{0};
+};
+
+TEST(DocumentPages, PagesAheadOfAStoppedOrFailedJobAreAbandoned) {
+    ScratchDirectory directory;
+    const std::string pages = MultiPagePdf(directory, 9);
+    for (const int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        {
+            // Failed: page 3's memory is refused while later pages wait for theirs.
+            WaitingBudget budget(3, 4);
+            const Printed printed = PrintPdf(pages, SmallPaper(threads), budget.Hook());
+            ASSERT_TRUE(printed.failure);
+            EXPECT_EQ(printed.failure->kind, FailureKind::Memory);
+            EXPECT_EQ(printed.pages, 2);
+            EXPECT_EQ(budget.timedOut(), 0);
+            EXPECT_EQ(budget.held(), 0u);
+            if (threads == 1) {
+                EXPECT_EQ(budget.waited(), 0);
+            }
+        }
+        {
+            // Stopped during page 2, every page after it waiting for memory.
+            WaitingBudget budget(0, 3);
+            int rows = 0;
+            const Printed printed = PrintPdf(pages, SmallPaper(threads), budget.Hook(), [&] { return ++rows > 1200; });
+            EXPECT_FALSE(printed.failure);
+            EXPECT_EQ(printed.pages, 2);
+            EXPECT_EQ(budget.timedOut(), 0);
+            EXPECT_EQ(budget.held(), 0u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace inkband::host::testing
