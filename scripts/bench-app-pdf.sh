@@ -19,7 +19,9 @@ case "$rounds" in ''|*[!0-9]*) echo "usage: bench-app-pdf.sh BUILD PDF [ROUNDS]"
 
 source "$root/printer-app/tests/app_test_lib.sh"
 app_init "$build/printer-app/inkband-printer-app" "$build/tools/inkband/inkband" "$port" bench
-app_start
+# Server options from INKBAND_BENCH_APP_OPTIONS ("-o preview-space=0", say) go to the server.
+# shellcheck disable=SC2086
+app_start ${INKBAND_BENCH_APP_OPTIONS:-}
 "$app" add -d bench -m inkband -v "file://$out" >/dev/null
 
 now() { date +%s.%N; }

@@ -35,7 +35,7 @@ for i in 1 2; do queued+=("$(submit pa "$work/short.pdf" "queued-$i")"); done
 saved_state() { grep "^Job .*name=\"$1\"" "$work/state" 2>/dev/null | grep -q "state=\"$2\""; }
 
 # Killed once both long streams have begun and the state file says so.
-partial() { compgen -G "$out/$1/.*.inkband-partial" | head -1; }
+partial() { compgen -G "$out/$1/.*.inkband-partial" | head -1 || true; }
 ready=""
 for i in $(seq 600); do
   begun=0
