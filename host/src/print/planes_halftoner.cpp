@@ -36,11 +36,12 @@ PlanesHalftoner::PlanesHalftoner(DitherKind kind, const Separator& separator, co
         channel_[lane] = static_cast<std::size_t>(separator.roles()[plane].channel);
         planes_ = lane + 1;
     }
+    lanes_ = planes_ <= 1 ? 1 : kGroupLanes;
     if (kind_ == DitherKind::Diffusion) {
-        error_.assign((static_cast<std::size_t>(width) + 2) * kGroupLanes, 0);
+        error_.assign((static_cast<std::size_t>(width) + 2) * lanes_, 0);
         touched_.assign(BlockOf(width + 1) + 1, 0);
         touching_ = touched_;
-        levels_.assign(static_cast<std::size_t>(width) * kGroupLanes, 0);
+        levels_.assign(static_cast<std::size_t>(width) * lanes_, 0);
     }
 }
 
@@ -53,9 +54,16 @@ public:
           t0_(halftoner.scaled_[0]), t1_(halftoner.scaled_[1]), t2_(halftoner.scaled_[2]), t3_(halftoner.scaled_[3]),
           c0_(halftoner.channel_[0]), c1_(halftoner.channel_[1]), c2_(halftoner.channel_[2]), c3_(halftoner.channel_[3]) {}
 
-    void operator()(Int4& coverage, int x) const {
+    template <typename Vector>
+    void operator()(Vector& coverage, int x) const {
         const std::uint8_t* amounts = amounts_ + static_cast<std::size_t>(x) * 4;
-        coverage = Int4{t0_[amounts[c0_]], t1_[amounts[c1_]], t2_[amounts[c2_]], t3_[amounts[c3_]]};
+        if constexpr (sizeof coverage == 4) {
+            coverage = Vector{t0_[amounts[c0_]]};
+        } else if constexpr (sizeof coverage == 8) {
+            coverage = Vector{t0_[amounts[c0_]], t1_[amounts[c1_]]};
+        } else {
+            coverage = Vector{t0_[amounts[c0_]], t1_[amounts[c1_]], t2_[amounts[c2_]], t3_[amounts[c3_]]};
+        }
     }
 
 private:
@@ -67,10 +75,13 @@ private:
 void PlanesHalftoner::HalftoneRow(int y, const SeparatedRow& row, std::uint8_t* const* planeLevels,
                                   std::vector<PixelRun>& blank) {
     if (kind_ == DitherKind::Ordered) return HalftoneOrderedRow(y, row, planeLevels, blank);
-    if ((y & 1) == 0) {
-        DiffuseRow<1>(row, blank);
+    const bool forward = (y & 1) == 0;
+    if (lanes_ == 1) {
+        forward ? DiffuseRow<1, 1>(row, blank) : DiffuseRow<-1, 1>(row, blank);
+    } else if (lanes_ == 2) {
+        forward ? DiffuseRow<1, 2>(row, blank) : DiffuseRow<-1, 2>(row, blank);
     } else {
-        DiffuseRow<-1>(row, blank);
+        forward ? DiffuseRow<1, kGroupLanes>(row, blank) : DiffuseRow<-1, kGroupLanes>(row, blank);
     }
     SpreadLevels(blank, planeLevels);
 }
@@ -81,7 +92,7 @@ void PlanesHalftoner::SpreadLevels(const std::vector<PixelRun>& blank, std::uint
         std::uint8_t* const out = planeLevels[plane];
         int x = 0;
         const auto spread = [&](int end) {
-            for (; x < end; ++x) out[x] = static_cast<std::uint8_t>(in[static_cast<std::size_t>(x) * kGroupLanes]);
+            for (; x < end; ++x) out[x] = static_cast<std::uint8_t>(in[static_cast<std::size_t>(x) * lanes_]);
         };
         for (const PixelRun& run : blank) {
             spread(run.begin);
@@ -125,46 +136,47 @@ void PlanesHalftoner::HalftoneOrderedRow(int y, const SeparatedRow& row, std::ui
 
 // PlaneHalftoner::DiffuseAlong<kStep> in every lane at once, the same
 // integer steps; see there for the shares and the cells.
-template <int kStep>
+template <int kStep, std::size_t kLanes>
 void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>& blank) {
-    constexpr std::size_t kStride = kGroupLanes;
+    using Cell = Lanes<kLanes>;  // a cell: one lane a plane
+    constexpr std::size_t kStride = kLanes;
     constexpr std::int32_t kOneLevel = kFullCoverage;
     constexpr std::int32_t kHalfLevel = kOneLevel / 2;
     std::int32_t* const error = error_.data();
     std::int32_t* const levels = levels_.data();
     const CoverageOf coverageOf(*this, row);
     const auto cellAt = [error](int cell) { return error + static_cast<std::size_t>(cell) * kStride; };
-    Int4 top;
-    std::memcpy(&top, tops_, sizeof top);
-    const Int4 highest = (top << kCoverageBits) + (kOneLevel - 1);  // the most that still rounds to the top level
-    const Int4 zero{};
-    Int4 ahead{};       // 7/16 from the pixel before
-    Int4 belowHere{};   // what the row below has so far at the pixel
-    Int4 belowAhead{};  // ... at the next pixel
+    Cell top;
+    std::memcpy(&top, tops_, sizeof top);  // the first kLanes
+    const Cell highest = (top << kCoverageBits) + (kOneLevel - 1);  // the most that still rounds to the top level
+    const Cell zero{};
+    Cell ahead{};       // 7/16 from the pixel before
+    Cell belowHere{};   // what the row below has so far at the pixel
+    Cell belowAhead{};  // ... at the next pixel
 
     // Pixel x's error e shared out: 7/16 ahead, the rest to the row below.
-    const auto carry = [&](const Int4& e, int x) {
+    const auto carry = [&](const Cell& e, int x) {
         ahead = (e * 7 + 8) >> 4;
-        const Int4 e1 = (e + 8) >> 4;
-        const Int4 e5 = (e * 5 + 8) >> 4;
+        const Cell e1 = (e + 8) >> 4;
+        const Cell e5 = (e * 5 + 8) >> 4;
         StoreLanes(cellAt(x + 1 - kStep), belowHere + (e - ahead - e5 - e1));
         belowHere = belowAhead + e5;
         belowAhead = e1;
     };
     // One pixel; a white one has coverage 0 and its lanes are not read.
     const auto step = [&](int x, auto white) {
-        Int4 wanted;
+        Cell wanted;
         LoadLanes(wanted, cellAt(x + 1));
         if constexpr (!decltype(white)::value) {
-            Int4 covers;
+            Cell covers;
             coverageOf(covers, x);
             wanted += covers;
         }
         wanted += ahead;
-        const Int4 rounded = wanted + kHalfLevel;
-        const Int4 over = rounded > highest;
-        const Int4 lowest = (rounded >> kCoverageBits) & ~(rounded < zero);
-        const Int4 level = (lowest & ~over) | (top & over);
+        const Cell rounded = wanted + kHalfLevel;
+        const Cell over = rounded > highest;
+        const Cell lowest = (rounded >> kCoverageBits) & ~(rounded < zero);
+        const Cell level = (lowest & ~over) | (top & over);
         StoreLanes(levels + static_cast<std::size_t>(x) * kStride, level);
         carry(wanted - (level << kCoverageBits), x);
     };
@@ -194,7 +206,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
                 x = kStep > 0 ? std::min(next, stop) : std::max(next, stop);
                 continue;
             }
-            Int4 carried;
+            Cell carried;
             LoadLanes(carried, cellAt(cell));
             if (!AllLanesZero(carried)) return x;
             x += kStep;
@@ -234,7 +246,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
             // the few pixels of error 0 worked out meanwhile).
             const int from = x;
             do {
-                Int4 wanted;
+                Cell wanted;
                 LoadLanes(wanted, cellAt(x + 1));
                 wanted += ahead;
                 if (AllLanesZero(wanted > kHalfLevel - 1)) {
@@ -245,7 +257,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
                     blankFrom = x + kStep;
                 }
                 x += kStep;
-            } while (x != stop && (x & 7) != 0);
+            } while (x != stop && (x & 63) != 0);
             // Pixel q writes cell q + 1 - kStep.
             touch(std::min(from, x - kStep), std::max(from, x - kStep) + 2);
         }
