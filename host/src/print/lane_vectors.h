@@ -15,7 +15,7 @@ namespace inkband::host {
 
 template <std::size_t kLanes>
 struct LanesOf {
-    static_assert(kLanes == 1 || kLanes == 2 || kLanes == 4, "1, 2 or 4 lanes");
+    static_assert(kLanes == 1 || kLanes == 4, "1 or 4 lanes");
     typedef std::int32_t Type __attribute__((vector_size(4 * kLanes)));
 };
 template <std::size_t kLanes>
@@ -29,19 +29,15 @@ inline void LoadLanes(Vector& lanes, const std::int32_t* from) { std::memcpy(&la
 template <typename Vector>
 inline void StoreLanes(std::int32_t* to, const Vector& lanes) { std::memcpy(to, &lanes, sizeof lanes); }
 
-// Whether every lane is 0, read a 64-bit word at a time.
+// Whether every lane is 0: four lanes read a 64-bit word at a time.
 template <typename Vector>
 inline bool AllLanesZero(const Vector& lanes) {
     if constexpr (sizeof lanes == 4) {
-        std::uint32_t word;
-        std::memcpy(&word, &lanes, sizeof word);
-        return word == 0;
+        return lanes[0] == 0;
     } else {
-        std::uint64_t words[sizeof lanes / 8];
+        std::uint64_t words[2];
         std::memcpy(words, &lanes, sizeof words);
-        std::uint64_t any = 0;
-        for (const std::uint64_t word : words) any |= word;
-        return any == 0;
+        return (words[0] | words[1]) == 0;
     }
 }
 

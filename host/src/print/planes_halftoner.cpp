@@ -36,6 +36,8 @@ PlanesHalftoner::PlanesHalftoner(DitherKind kind, const Separator& separator, co
         channel_[lane] = static_cast<std::size_t>(separator.roles()[plane].channel);
         planes_ = lane + 1;
     }
+    // One plane in one lane: a quarter of the cells to carry and scan, and
+    // plain registers. (Two lanes of 32 bits are slower than four here.)
     lanes_ = planes_ <= 1 ? 1 : kGroupLanes;
     if (kind_ == DitherKind::Diffusion) {
         error_.assign((static_cast<std::size_t>(width) + 2) * lanes_, 0);
@@ -59,8 +61,6 @@ public:
         const std::uint8_t* amounts = amounts_ + static_cast<std::size_t>(x) * 4;
         if constexpr (sizeof coverage == 4) {
             coverage = Vector{t0_[amounts[c0_]]};
-        } else if constexpr (sizeof coverage == 8) {
-            coverage = Vector{t0_[amounts[c0_]], t1_[amounts[c1_]]};
         } else {
             coverage = Vector{t0_[amounts[c0_]], t1_[amounts[c1_]], t2_[amounts[c2_]], t3_[amounts[c3_]]};
         }
@@ -78,8 +78,6 @@ void PlanesHalftoner::HalftoneRow(int y, const SeparatedRow& row, std::uint8_t* 
     const bool forward = (y & 1) == 0;
     if (lanes_ == 1) {
         forward ? DiffuseRow<1, 1>(row, blank) : DiffuseRow<-1, 1>(row, blank);
-    } else if (lanes_ == 2) {
-        forward ? DiffuseRow<1, 2>(row, blank) : DiffuseRow<-1, 2>(row, blank);
     } else {
         forward ? DiffuseRow<1, kGroupLanes>(row, blank) : DiffuseRow<-1, kGroupLanes>(row, blank);
     }
