@@ -148,21 +148,27 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
     std::memcpy(&top, tops_, sizeof top);  // the first kLanes
     const Cell highest = (top << kCoverageBits) + (kOneLevel - 1);  // the most that still rounds to the top level
     const Cell zero{};
-    Cell ahead{};       // 7/16 from the pixel before
-    Cell belowHere{};   // what the row below has so far at the pixel
-    Cell belowAhead{};  // ... at the next pixel
+    // What the pixels so far have shared out to the pixel and the ones
+    // after it. Loops copy it into a local of their own, which the stores
+    // into the cells cannot reach, so that it stays in registers.
+    struct Shares {
+        Cell ahead{};       // 7/16 from the pixel before
+        Cell belowHere{};   // what the row below has so far at the pixel
+        Cell belowAhead{};  // ... at the next pixel
+    };
+    Shares shares;
 
     // Pixel x's error e shared out: 7/16 ahead, the rest to the row below.
-    const auto carry = [&](const Cell& e, int x) {
-        ahead = (e * 7 + 8) >> 4;
+    const auto carry = [cellAt](Shares& to, const Cell& e, int x) {
+        to.ahead = (e * 7 + 8) >> 4;
         const Cell e1 = (e + 8) >> 4;
         const Cell e5 = (e * 5 + 8) >> 4;
-        StoreLanes(cellAt(x + 1 - kStep), belowHere + (e - ahead - e5 - e1));
-        belowHere = belowAhead + e5;
-        belowAhead = e1;
+        StoreLanes(cellAt(x + 1 - kStep), to.belowHere + (e - to.ahead - e5 - e1));
+        to.belowHere = to.belowAhead + e5;
+        to.belowAhead = e1;
     };
     // One pixel; a white one has coverage 0 and its lanes are not read.
-    const auto step = [&](int x, auto white) {
+    const auto step = [&](Shares& carried, int x, auto white) {
         Cell wanted;
         LoadLanes(wanted, cellAt(x + 1));
         if constexpr (!decltype(white)::value) {
@@ -170,13 +176,13 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
             coverageOf(covers, x);
             wanted += covers;
         }
-        wanted += ahead;
+        wanted += carried.ahead;
         const Cell rounded = wanted + kHalfLevel;
         const Cell over = rounded > highest;
         const Cell lowest = (rounded >> kCoverageBits) & ~(rounded < zero);
         const Cell level = (lowest & ~over) | (top & over);
         StoreLanes(levels + static_cast<std::size_t>(x) * kStride, level);
-        carry(wanted - (level << kCoverageBits), x);
+        carry(carried, wanted - (level << kCoverageBits), x);
     };
     const auto touch = [this](int firstCell, int lastCell) {
         std::fill(touching_.begin() + static_cast<std::ptrdiff_t>(BlockOf(firstCell)),
@@ -186,11 +192,13 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
     const auto inked = [&](int begin, int end) {
         if (begin >= end) return;
         touch(begin, end + 1);
+        Shares carried = shares;
         if constexpr (kStep > 0) {
-            for (int x = begin; x < end; ++x) step(x, std::false_type{});
+            for (int x = begin; x < end; ++x) step(carried, x, std::false_type{});
         } else {
-            for (int x = end - 1; x >= begin; --x) step(x, std::false_type{});
+            for (int x = end - 1; x >= begin; --x) step(carried, x, std::false_type{});
         }
+        shares = carried;
     };
     // From x towards `stop` (excluded): the first pixel whose carried error
     // is not 0 in some lane, or `stop`.
@@ -231,7 +239,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
         const int stop = kStep > 0 ? end : begin - 1;
         int blankFrom = x;
         while (x != stop) {
-            if (AllLanesZero(ahead | belowHere | belowAhead)) {
+            if (AllLanesZero(shares.ahead | shares.belowHere | shares.belowAhead)) {
                 // What this pixel would write behind it; the pixels after it
                 // would write 0 over cells that are 0 already.
                 StoreLanes(cellAt(x + 1 - kStep), zero);
@@ -243,19 +251,21 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
             // test at every pixel costs more in mispredicted branches than
             // the few pixels of error 0 worked out meanwhile).
             const int from = x;
+            Shares carried = shares;
             do {
                 Cell wanted;
                 LoadLanes(wanted, cellAt(x + 1));
-                wanted += ahead;
+                wanted += carried.ahead;
                 if (AllLanesZero(wanted > kHalfLevel - 1)) {
-                    carry(wanted, x);  // level 0: the error is all that is wanted
+                    carry(carried, wanted, x);  // level 0: the error is all that is wanted
                 } else {
                     levelZero(blankFrom, x);
-                    step(x, std::true_type{});
+                    step(carried, x, std::true_type{});
                     blankFrom = x + kStep;
                 }
                 x += kStep;
             } while (x != stop && (x & 63) != 0);
+            shares = carried;
             // Pixel q writes cell q + 1 - kStep.
             touch(std::min(from, x - kStep), std::max(from, x - kStep) + 2);
         }
@@ -283,8 +293,8 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
     }
     // The last pixel; the spare cell past it takes nothing.
     const int last = kStep > 0 ? width_ : 1;
-    StoreLanes(cellAt(last), belowHere);
-    if (!AllLanesZero(belowHere)) touch(last, last);
+    StoreLanes(cellAt(last), shares.belowHere);
+    if (!AllLanesZero(shares.belowHere)) touch(last, last);
     touched_.swap(touching_);
     std::fill(touching_.begin(), touching_.end(), std::uint8_t{0});
 }
