@@ -247,9 +247,11 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
                 if (x == stop) break;
             }
             // Error carried: worked out pixel by pixel up to the next
-            // multiple of 8, before nothing carried is looked for again (a
-            // test at every pixel costs more in mispredicted branches than
-            // the few pixels of error 0 worked out meanwhile).
+            // multiple of 64, before nothing carried is looked for again.
+            // Below text the error left by the ink spreads into nearly
+            // every cell of the white, cells of 0 and not alternate, so a
+            // look sooner seldom finds a stretch to pass over and costs
+            // more in mispredicted branches than it saves.
             const int from = x;
             Shares carried = shares;
             do {
