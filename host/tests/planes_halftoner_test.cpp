@@ -1,8 +1,10 @@
 // The planes halftoned together in vector lanes, with paper white passed
 // over, against the reference: Separator::WithCoverage and PlaneHalftoner,
 // one plane at a time, pixel by pixel. Every preset's planes and levels in
-// groups of 4, 3 and 1 planes, both dithers, odd widths, grey and colour
-// rows, white with error carried into it and on into ink, full coverage.
+// groups of 4, 3 and 1 planes (a group of one is worked in one lane a cell),
+// both dithers, odd widths (some over many blocks of 64 cells), grey and
+// colour rows, white with error carried into it and on into ink, full
+// coverage.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -154,7 +156,7 @@ TEST(PlanesHalftoner, MatchesThePlaneByPlaneReference) {
         const ModeDescription mode = DescribeMode(preset.codes);
         for (const DitherKind dither : {DitherKind::Diffusion, DitherKind::Ordered}) {
             for (const Case& content : contents) {
-                for (const int width : {1, 2, 3, 7, 16, 17, 63, 65, 130, 301}) {
+                for (const int width : {1, 2, 3, 7, 16, 17, 63, 65, 130, 301, 517}) {
                     for (const RowPixels kind : {RowPixels::Rgb, RowPixels::Grey}) {
                         const int height = content.content == Content::InkWhiteInk ? 70 : 24;
                         SCOPED_TRACE(std::string(preset.name) + (dither == DitherKind::Ordered ? ", ordered, " : ", diffusion, ") +

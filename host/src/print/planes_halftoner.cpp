@@ -36,11 +36,14 @@ PlanesHalftoner::PlanesHalftoner(DitherKind kind, const Separator& separator, co
         channel_[lane] = static_cast<std::size_t>(separator.roles()[plane].channel);
         planes_ = lane + 1;
     }
+    // One plane in one lane: a quarter of the cells to carry and scan, and
+    // plain registers. (Two lanes of 32 bits are slower than four here.)
+    lanes_ = planes_ <= 1 ? 1 : kGroupLanes;
     if (kind_ == DitherKind::Diffusion) {
-        error_.assign((static_cast<std::size_t>(width) + 2) * kGroupLanes, 0);
+        error_.assign((static_cast<std::size_t>(width) + 2) * lanes_, 0);
         touched_.assign(BlockOf(width + 1) + 1, 0);
         touching_ = touched_;
-        levels_.assign(static_cast<std::size_t>(width) * kGroupLanes, 0);
+        levels_.assign(static_cast<std::size_t>(width) * lanes_, 0);
     }
 }
 
@@ -53,9 +56,14 @@ public:
           t0_(halftoner.scaled_[0]), t1_(halftoner.scaled_[1]), t2_(halftoner.scaled_[2]), t3_(halftoner.scaled_[3]),
           c0_(halftoner.channel_[0]), c1_(halftoner.channel_[1]), c2_(halftoner.channel_[2]), c3_(halftoner.channel_[3]) {}
 
-    void operator()(Int4& coverage, int x) const {
+    template <typename Vector>
+    void operator()(Vector& coverage, int x) const {
         const std::uint8_t* amounts = amounts_ + static_cast<std::size_t>(x) * 4;
-        coverage = Int4{t0_[amounts[c0_]], t1_[amounts[c1_]], t2_[amounts[c2_]], t3_[amounts[c3_]]};
+        if constexpr (sizeof coverage == 4) {
+            coverage = Vector{t0_[amounts[c0_]]};
+        } else {
+            coverage = Vector{t0_[amounts[c0_]], t1_[amounts[c1_]], t2_[amounts[c2_]], t3_[amounts[c3_]]};
+        }
     }
 
 private:
@@ -67,10 +75,11 @@ private:
 void PlanesHalftoner::HalftoneRow(int y, const SeparatedRow& row, std::uint8_t* const* planeLevels,
                                   std::vector<PixelRun>& blank) {
     if (kind_ == DitherKind::Ordered) return HalftoneOrderedRow(y, row, planeLevels, blank);
-    if ((y & 1) == 0) {
-        DiffuseRow<1>(row, blank);
+    const bool forward = (y & 1) == 0;
+    if (lanes_ == 1) {
+        forward ? DiffuseRow<1, 1>(row, blank) : DiffuseRow<-1, 1>(row, blank);
     } else {
-        DiffuseRow<-1>(row, blank);
+        forward ? DiffuseRow<1, kGroupLanes>(row, blank) : DiffuseRow<-1, kGroupLanes>(row, blank);
     }
     SpreadLevels(blank, planeLevels);
 }
@@ -81,7 +90,7 @@ void PlanesHalftoner::SpreadLevels(const std::vector<PixelRun>& blank, std::uint
         std::uint8_t* const out = planeLevels[plane];
         int x = 0;
         const auto spread = [&](int end) {
-            for (; x < end; ++x) out[x] = static_cast<std::uint8_t>(in[static_cast<std::size_t>(x) * kGroupLanes]);
+            for (; x < end; ++x) out[x] = static_cast<std::uint8_t>(in[static_cast<std::size_t>(x) * lanes_]);
         };
         for (const PixelRun& run : blank) {
             spread(run.begin);
@@ -125,48 +134,55 @@ void PlanesHalftoner::HalftoneOrderedRow(int y, const SeparatedRow& row, std::ui
 
 // PlaneHalftoner::DiffuseAlong<kStep> in every lane at once, the same
 // integer steps; see there for the shares and the cells.
-template <int kStep>
+template <int kStep, std::size_t kLanes>
 void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>& blank) {
-    constexpr std::size_t kStride = kGroupLanes;
+    using Cell = Lanes<kLanes>;  // a cell: one lane a plane
+    constexpr std::size_t kStride = kLanes;
     constexpr std::int32_t kOneLevel = kFullCoverage;
     constexpr std::int32_t kHalfLevel = kOneLevel / 2;
     std::int32_t* const error = error_.data();
     std::int32_t* const levels = levels_.data();
     const CoverageOf coverageOf(*this, row);
     const auto cellAt = [error](int cell) { return error + static_cast<std::size_t>(cell) * kStride; };
-    Int4 top;
-    std::memcpy(&top, tops_, sizeof top);
-    const Int4 highest = (top << kCoverageBits) + (kOneLevel - 1);  // the most that still rounds to the top level
-    const Int4 zero{};
-    Int4 ahead{};       // 7/16 from the pixel before
-    Int4 belowHere{};   // what the row below has so far at the pixel
-    Int4 belowAhead{};  // ... at the next pixel
+    Cell top;
+    std::memcpy(&top, tops_, sizeof top);  // the first kLanes
+    const Cell highest = (top << kCoverageBits) + (kOneLevel - 1);  // the most that still rounds to the top level
+    const Cell zero{};
+    // What the pixels so far have shared out to the pixel and the ones
+    // after it. Loops copy it into a local of their own, which the stores
+    // into the cells cannot reach, so that it stays in registers.
+    struct Shares {
+        Cell ahead{};       // 7/16 from the pixel before
+        Cell belowHere{};   // what the row below has so far at the pixel
+        Cell belowAhead{};  // ... at the next pixel
+    };
+    Shares shares;
 
     // Pixel x's error e shared out: 7/16 ahead, the rest to the row below.
-    const auto carry = [&](const Int4& e, int x) {
-        ahead = (e * 7 + 8) >> 4;
-        const Int4 e1 = (e + 8) >> 4;
-        const Int4 e5 = (e * 5 + 8) >> 4;
-        StoreLanes(cellAt(x + 1 - kStep), belowHere + (e - ahead - e5 - e1));
-        belowHere = belowAhead + e5;
-        belowAhead = e1;
+    const auto carry = [cellAt](Shares& to, const Cell& e, int x) {
+        to.ahead = (e * 7 + 8) >> 4;
+        const Cell e1 = (e + 8) >> 4;
+        const Cell e5 = (e * 5 + 8) >> 4;
+        StoreLanes(cellAt(x + 1 - kStep), to.belowHere + (e - to.ahead - e5 - e1));
+        to.belowHere = to.belowAhead + e5;
+        to.belowAhead = e1;
     };
     // One pixel; a white one has coverage 0 and its lanes are not read.
-    const auto step = [&](int x, auto white) {
-        Int4 wanted;
+    const auto step = [&](Shares& carried, int x, auto white) {
+        Cell wanted;
         LoadLanes(wanted, cellAt(x + 1));
         if constexpr (!decltype(white)::value) {
-            Int4 covers;
+            Cell covers;
             coverageOf(covers, x);
             wanted += covers;
         }
-        wanted += ahead;
-        const Int4 rounded = wanted + kHalfLevel;
-        const Int4 over = rounded > highest;
-        const Int4 lowest = (rounded >> kCoverageBits) & ~(rounded < zero);
-        const Int4 level = (lowest & ~over) | (top & over);
+        wanted += carried.ahead;
+        const Cell rounded = wanted + kHalfLevel;
+        const Cell over = rounded > highest;
+        const Cell lowest = (rounded >> kCoverageBits) & ~(rounded < zero);
+        const Cell level = (lowest & ~over) | (top & over);
         StoreLanes(levels + static_cast<std::size_t>(x) * kStride, level);
-        carry(wanted - (level << kCoverageBits), x);
+        carry(carried, wanted - (level << kCoverageBits), x);
     };
     const auto touch = [this](int firstCell, int lastCell) {
         std::fill(touching_.begin() + static_cast<std::ptrdiff_t>(BlockOf(firstCell)),
@@ -176,11 +192,13 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
     const auto inked = [&](int begin, int end) {
         if (begin >= end) return;
         touch(begin, end + 1);
+        Shares carried = shares;
         if constexpr (kStep > 0) {
-            for (int x = begin; x < end; ++x) step(x, std::false_type{});
+            for (int x = begin; x < end; ++x) step(carried, x, std::false_type{});
         } else {
-            for (int x = end - 1; x >= begin; --x) step(x, std::false_type{});
+            for (int x = end - 1; x >= begin; --x) step(carried, x, std::false_type{});
         }
+        shares = carried;
     };
     // From x towards `stop` (excluded): the first pixel whose carried error
     // is not 0 in some lane, or `stop`.
@@ -194,7 +212,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
                 x = kStep > 0 ? std::min(next, stop) : std::max(next, stop);
                 continue;
             }
-            Int4 carried;
+            Cell carried;
             LoadLanes(carried, cellAt(cell));
             if (!AllLanesZero(carried)) return x;
             x += kStep;
@@ -221,7 +239,7 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
         const int stop = kStep > 0 ? end : begin - 1;
         int blankFrom = x;
         while (x != stop) {
-            if (AllLanesZero(ahead | belowHere | belowAhead)) {
+            if (AllLanesZero(shares.ahead | shares.belowHere | shares.belowAhead)) {
                 // What this pixel would write behind it; the pixels after it
                 // would write 0 over cells that are 0 already.
                 StoreLanes(cellAt(x + 1 - kStep), zero);
@@ -229,23 +247,27 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
                 if (x == stop) break;
             }
             // Error carried: worked out pixel by pixel up to the next
-            // multiple of 8, before nothing carried is looked for again (a
-            // test at every pixel costs more in mispredicted branches than
-            // the few pixels of error 0 worked out meanwhile).
+            // multiple of 64, before nothing carried is looked for again.
+            // Below text the error left by the ink spreads into nearly
+            // every cell of the white, cells of 0 and not alternate, so a
+            // look sooner seldom finds a stretch to pass over and costs
+            // more in mispredicted branches than it saves.
             const int from = x;
+            Shares carried = shares;
             do {
-                Int4 wanted;
+                Cell wanted;
                 LoadLanes(wanted, cellAt(x + 1));
-                wanted += ahead;
+                wanted += carried.ahead;
                 if (AllLanesZero(wanted > kHalfLevel - 1)) {
-                    carry(wanted, x);  // level 0: the error is all that is wanted
+                    carry(carried, wanted, x);  // level 0: the error is all that is wanted
                 } else {
                     levelZero(blankFrom, x);
-                    step(x, std::true_type{});
+                    step(carried, x, std::true_type{});
                     blankFrom = x + kStep;
                 }
                 x += kStep;
-            } while (x != stop && (x & 7) != 0);
+            } while (x != stop && (x & 63) != 0);
+            shares = carried;
             // Pixel q writes cell q + 1 - kStep.
             touch(std::min(from, x - kStep), std::max(from, x - kStep) + 2);
         }
@@ -273,8 +295,8 @@ void PlanesHalftoner::DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>&
     }
     // The last pixel; the spare cell past it takes nothing.
     const int last = kStep > 0 ? width_ : 1;
-    StoreLanes(cellAt(last), belowHere);
-    if (!AllLanesZero(belowHere)) touch(last, last);
+    StoreLanes(cellAt(last), shares.belowHere);
+    if (!AllLanesZero(shares.belowHere)) touch(last, last);
     touched_.swap(touching_);
     std::fill(touching_.begin(), touching_.end(), std::uint8_t{0});
 }

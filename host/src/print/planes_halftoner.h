@@ -6,7 +6,8 @@
 // chains of their own that go the same way along the same row at the same
 // time, and here up to four of them take one step together per pixel, the
 // same integer steps in every lane. The bytes are those of PlaneHalftoner
-// plane by plane. (A layout of more planes has several halftoners, which
+// plane by plane. A group of one plane keeps one lane a cell, so that it
+// carries and scans a quarter of the cells. (A layout of more planes has several halftoners, which
 // may run side by side.)
 //
 // Paper white costs (almost) nothing: where a row's coverage is 0 on every
@@ -47,7 +48,7 @@ public:
 
 private:
     class CoverageOf;
-    template <int kStep>
+    template <int kStep, std::size_t kLanes>
     void DiffuseRow(const SeparatedRow& row, std::vector<PixelRun>& blank);
     // The levels of the row just diffused, from levels_ into each plane's.
     void SpreadLevels(const std::vector<PixelRun>& blank, std::uint8_t* const* planeLevels) const;
@@ -55,6 +56,7 @@ private:
     const DitherKind kind_;
     const int width_;
     std::size_t planes_ = 0;
+    std::size_t lanes_ = 0;  // lanes a cell of error_ and a pixel of levels_: 1 or 4
     std::int32_t tops_[4] = {};  // per lane: levels - 1 (0 past the planes)
     // Per lane: its plane's coverage times (levels - 1), that is in
     // 1 / kFullCoverage of a level, by the amount of its channel (0 past the
@@ -69,7 +71,7 @@ private:
     // cells are 0 without looking.
     std::vector<std::uint8_t> touched_;
     std::vector<std::uint8_t> touching_;
-    // The levels of the row being diffused, 4 lanes a pixel, in 32 bits as
+    // The levels of the row being diffused, lanes_ a pixel, in 32 bits as
     // they are worked out (narrowing them costs more than the room saves).
     std::vector<std::int32_t> levels_;
 };
