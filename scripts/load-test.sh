@@ -10,8 +10,9 @@
 # memory (VmRSS). It reports jobs per minute, jobs completed, aborted,
 # canceled and lost (accepted but not ended in time, or completed without
 # its output), invalid streams and the memory over the rounds, and fails on
-# any lost or invalid job, a server that died, or memory after the last
-# round more than 10 % above its level after the first.
+# any lost or invalid job, a server that died, or memory over the last three
+# rounds more than 10 % above the first three's (medians; with fewer than six
+# rounds, the last against the first).
 #   scripts/load-test.sh [JOBS [CLIENTS]]   (also reached as ./run load-test; 400 jobs, 8 clients)
 # Environment: INKBAND_LOAD_PORT (18690), INKBAND_LOAD_WAIT (seconds a
 # round's jobs may take to end once submitted; 120 + 3 per job by default),
@@ -231,7 +232,19 @@ fi
 status=0
 [ "$lost" -eq 0 ] && [ "$invalid" -eq 0 ] || { echo "FAIL: lost or invalid jobs"; status=1; }
 [ "$alive" = yes ] || { echo "FAIL: the server died or stopped answering"; tail -5 "$work/log" 2>/dev/null || true; status=1; }
-if [ "${#memory[@]}" -gt 0 ] && [ "${memory[-1]}" -gt $((memory[0] * 11 / 10)) ]; then
+# Growth is judged by the median of the last three rounds against that of
+# the first three: a single reading varies by about a third from round to
+# round (malloc keeps what the jobs' threads freed for their next use), a
+# leak or a heap that keeps growing moves the medians.
+median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+if [ "${#memory[@]}" -ge 6 ]; then
+  early=$(median3 "${memory[@]:0:3}")
+  late=$(median3 "${memory[@]: -3}")
+  if [ "$late" -gt $((early * 11 / 10)) ]; then
+    echo "FAIL: memory over the last three rounds (median $((late / 1024)) MB) is more than 10 % above the first three's ($((early / 1024)) MB)"
+    status=1
+  fi
+elif [ "${#memory[@]}" -gt 0 ] && [ "${memory[-1]}" -gt $((memory[0] * 11 / 10)) ]; then
   echo "FAIL: memory after the last round is more than 10 % above its level after the first"; status=1
 fi
 exit "$status"

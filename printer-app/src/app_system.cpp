@@ -23,6 +23,7 @@
 #include "memory_budget.h"
 #include "previews/preview_pages.h"
 #include "previews/preview_service.h"
+#include "server_memory.h"
 #include "size_option.h"
 #include "strings_registration.h"
 #include "supplies/ink_page.h"
@@ -210,6 +211,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
         stateOption != nullptr ? stateOption
                                : DefaultLocation("/var/lib/inkband-printer-app/inkband-printer-app.state", ".state");
 
+    LimitHeapArenas();
     pappl_system_t* system =
         papplSystemCreate(ServerOptions(Option("server-options", num_options, options)), "inkband printer app", port,
                           "_print,_universal", spool.c_str(), logFile.c_str(), logLevel,

@@ -11,6 +11,7 @@
 
 #include "driver/job_gate.h"
 #include "driver/job_recovery.h"
+#include "server_memory.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -126,6 +127,7 @@ JobAdmission::~JobAdmission() {
         tHeldDevice = nullptr;
     }
     GateOf(papplJobGetPrinter(job_)).Leave(papplJobGetID(job_));
+    ReturnFreedMemory();
 }
 
 }  // namespace inkband::printer_app
