@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -43,12 +42,6 @@ ChildCost RunChild(const std::vector<std::string>& argv, const std::string& stdo
         throw std::runtime_error(CommandLine(argv) + " failed (status " + std::to_string(status) + ")");
     }
     return {Seconds(usage.ru_utime) + Seconds(usage.ru_stime), wall.count(), static_cast<double>(usage.ru_maxrss) / 1024};
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace inkband::host::bench

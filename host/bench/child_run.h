@@ -16,7 +16,4 @@ struct ChildCost {
 // std::runtime_error when it cannot start or exits other than 0.
 ChildCost RunChild(const std::vector<std::string>& argv, const std::string& stdoutPath = "/dev/null");
 
-// The median of timings (the mean of the middle two of an even count).
-double Median(std::vector<double> values);
-
 }  // namespace inkband::host::bench

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "medians.h"
 #include "picture_files.h"
 #include "test_profiles.h"
 

@@ -105,8 +105,7 @@ PlaneRows Reference(const ModeDescription& mode, DitherKind dither, const Page& 
 // blank run is checked to be level 0.
 PlaneRows InLanes(const ModeDescription& mode, DitherKind dither, const Page& page, std::size_t groupSize) {
     const Separator separator(InputLetters(mode));
-    std::vector<int> levels;
-    for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
+    const std::vector<int> levels = InputLevels(mode);
     const RowSeparator rowSeparator(separator, page.width);
     std::vector<PlanesHalftoner> groups;
     for (std::size_t first = 0; first < levels.size(); first += groupSize) {
@@ -185,8 +184,7 @@ TEST(PlanesHalftoner, MatchesThePlaneByPlaneReference) {
 TEST(PlanesHalftoner, PaperWhiteIsOneBlankRun) {
     const ModeDescription mode = DescribeMode(PresetCodes("fine-h"));
     const Separator separator(InputLetters(mode));
-    std::vector<int> levels;
-    for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
+    const std::vector<int> levels = InputLevels(mode);
     constexpr int kWidth = 200;
     const RowSeparator rowSeparator(separator, kWidth);
     PlanesHalftoner halftoner(DitherKind::Diffusion, separator, levels, 0, kGroupLanes, kWidth);

@@ -47,9 +47,7 @@ TEST(ModeDescription, LevelsPerInputPlane) {
     };
     for (const Case& test : cases) {
         const ModeDescription mode = DescribeMode(FindPreset(test.preset)->codes);
-        std::vector<int> levels;
-        for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
-        EXPECT_EQ(levels, test.levels) << test.preset;
+        EXPECT_EQ(InputLevels(mode), test.levels) << test.preset;
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,8 +131,9 @@ bool ParseContentKind(std::string_view keyword, ContentKind& out);
 // auto (unset), perceptual, relative, relative-bpc, saturation, absolute.
 bool ParseRenderingIntent(std::string_view keyword, std::optional<RenderingIntent>& out);
 // The keywords ParseRenderingIntent takes, auto first.
-inline constexpr const char* kRenderingIntents[] = {"auto", "perceptual", "relative", "relative-bpc", "saturation",
-                                                    "absolute"};
+inline constexpr const char* kRenderingIntents[] = {"auto",          kIntentNames[0], kIntentNames[1],
+                                                    kIntentNames[2], kIntentNames[3], kIntentNames[4]};
+static_assert(std::size(kRenderingIntents) == std::size(kIntentNames) + 1);
 // "2-5,8": numbers and ranges FIRST-LAST separated by commas, nothing else
 // (no spaces, no open ranges), counted from 1. Throws HostError (kExitUsage)
 // for anything else, for page 0 and for a range that runs backwards; the

@@ -50,6 +50,9 @@ ModeDescription PrintableMode(const ModeCodes& codes);
 // The letters of the input planes, in plane order.
 std::vector<std::uint8_t> InputLetters(const ModeDescription& mode);
 
+// The level count of each input plane, in plane order.
+std::vector<int> InputLevels(const ModeDescription& mode);
+
 // A printable name for a plane letter: bytes with bit 7 set (the second five
 // planes of layouts 7 and 10) are shown as the letter followed by '.
 std::string LetterName(std::uint8_t letter);

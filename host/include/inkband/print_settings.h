@@ -41,6 +41,10 @@ struct PrintSettings {
     int threads = 1;
 };
 
+// The resolution pages are laid out at: the settings' own, 600 dpi when
+// they name none.
+inline int LayoutDpi(const PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
+
 // The codes of a preset, a named mode such as "normal" or "fine"; there is
 // one for every layout and plane profile the module can choose, and
 // `inkband modes` lists them. Throws HostError (kExitBadMode) for a name that

@@ -246,8 +246,7 @@ std::vector<std::uint8_t> ProfileFromGammaAndPrimaries(double gamma, const doubl
     Context context;
     if (context.handle == nullptr) return {};
     // sRGB's white and primaries when the file gives none.
-    static constexpr double kSrgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
-    const double* xy = whiteRedGreenBlue != nullptr ? whiteRedGreenBlue : kSrgb;
+    const double* xy = whiteRedGreenBlue != nullptr ? whiteRedGreenBlue : kSrgbWhiteAndPrimaries;
     const cmsCIExyY white{xy[0], xy[1], 1.0};
     const cmsCIExyYTRIPLE primaries{{xy[2], xy[3], 1.0}, {xy[4], xy[5], 1.0}, {xy[6], xy[7], 1.0}};
     // gAMA is the exponent that encoded the samples; decoding raises to its inverse.
@@ -277,17 +276,6 @@ std::string PageColourText(const PageColour& colour, bool documentPage) {
                (colour.intent ? IntentName(*colour.intent) : "perceptual");
     }
     return colour.warnings.empty() ? "no profile: taken as sRGB" : "profile ignored: taken as sRGB";
-}
-
-const char* IntentName(RenderingIntent intent) {
-    switch (intent) {
-        case RenderingIntent::Perceptual: return "perceptual";
-        case RenderingIntent::Relative: return "relative";
-        case RenderingIntent::RelativeBpc: return "relative-bpc";
-        case RenderingIntent::Saturation: return "saturation";
-        case RenderingIntent::Absolute: return "absolute";
-    }
-    return "perceptual";
 }
 
 }  // namespace inkband::host

@@ -83,6 +83,9 @@ private:
 // A warning about a profile that is too large, as the readers word it.
 std::string OversizedProfileWarning(std::uint64_t bytes);
 
+// sRGB's white point and red, green and blue primaries, as CIE x, y pairs.
+inline constexpr double kSrgbWhiteAndPrimaries[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+
 // An RGB profile built from PNG's gAMA (the file's encoding exponent, e.g.
 // 0.45455) and cHRM (white, red, green, blue as CIE x, y pairs: 8 values;
 // null: sRGB's), as ICC bytes for ColourConversions; `description` names

@@ -55,13 +55,13 @@ void OnMessage(j_common_ptr cinfo, int level) {
     }
 }
 
-// What libjpeg allocates besides coefficients and rows: its tables, the
-// source buffer and its pools' slack, with room to spare.
 // ICC profiles travel in APP2 markers that begin "ICC_PROFILE\0", a
 // sequence number and a count.
 constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr unsigned kIccHeaderBytes = 14;
 
+// What libjpeg allocates besides coefficients and rows: its tables, the
+// source buffer and its pools' slack, with room to spare.
 constexpr std::uint64_t kLibjpegFixedBytes = std::uint64_t{512} << 10;
 
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple) {

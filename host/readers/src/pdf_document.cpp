@@ -87,9 +87,6 @@ void CheckFrame(const PageOptions::RenderFrame& frame, double widthPoints, doubl
     }
 }
 
-// Rows come straight out of poppler's image of the strip that holds them;
-// the image is let go before the next strip is drawn, so that one strip's
-// memory is held at a time.
 // Rows of the strips a page of `width` x `height` pixels is drawn in: as few
 // strips as kStripBytes allows, all of the same height.
 int StripRows(int width, int height) {
@@ -100,6 +97,9 @@ int StripRows(int width, int height) {
     return (height + strips - 1) / std::max(strips, 1);
 }
 
+// Rows come straight out of poppler's image of the strip that holds them;
+// the image is let go before the next strip is drawn, so that one strip's
+// memory is held at a time.
 class PdfPageReader final : public SequentialPageReader {
 public:
     // `frame`: where the page's rows come from, in pixels of a rendering

@@ -34,7 +34,6 @@ constexpr png_alloc_size_t kChunkBytes = kMaxProfileBytes + 1024;
 // cHRM is sRGB's too, print as sRGB without a conversion, as libpng itself
 // takes them.
 constexpr double kSrgbGamma = 0.45455;
-constexpr double kSrgbChromaticities[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 // libpng's own state: zlib's inflate window and state, the compressed
 // data's read buffer, tables, with room to spare.
 constexpr std::uint64_t kLibpngFixedBytes = std::uint64_t{256} << 10;
@@ -220,7 +219,7 @@ private:
                                             &xy[7]) != 0;
         const auto near = [](double a, double b, double within) { return a > b - within && a < b + within; };
         bool srgbPrimaries = true;
-        for (int i = 0; i < 8 && primaries; ++i) srgbPrimaries = srgbPrimaries && near(xy[i], kSrgbChromaticities[i], 0.001);
+        for (int i = 0; i < 8 && primaries; ++i) srgbPrimaries = srgbPrimaries && near(xy[i], kSrgbWhiteAndPrimaries[i], 0.001);
         if (srgbPrimaries && near(gamma, kSrgbGamma, 0.0001)) return;
         char description[96];
         std::snprintf(description, sizeof description, "PNG gAMA %.5f%s", gamma,

@@ -15,9 +15,7 @@ Preview ColourPreview(const ReconstructedPage& page, const ModeDescription& mode
     if (page.inputs.empty()) return preview;
     preview.width = page.inputs.front().width;
     preview.height = page.inputs.front().height;
-    std::vector<int> levels;
-    for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
-    auto renderer = std::make_shared<InkRenderer>(InkRolesOf(InputLetters(mode)), levels);
+    auto renderer = std::make_shared<InkRenderer>(InkRolesOf(InputLetters(mode)), InputLevels(mode));
     const std::size_t planes = std::min(page.inputs.size(), mode.inputs.size());
     preview.renderRow = [&page, renderer, planes, width = preview.width](int y, std::uint8_t* row) {
         std::vector<const std::uint8_t*> planeRows(planes);

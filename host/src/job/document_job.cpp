@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 #include <span>
-#include <stdexcept>
 #include <utility>
 
 #include "inkband/host_error.h"
@@ -40,8 +39,6 @@ void WarnOfPage(const DocumentJobPlan& plan, const DocumentPageReport& report) {
 bool PrintsPixelForPixel(DocumentFormat format) {
     return format == DocumentFormat::Png || format == DocumentFormat::Pnm;
 }
-
-int LayoutDpi(const PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
 
 // A reader's fault as the HostError of its kind, the file named `name`.
 template <typename Work>

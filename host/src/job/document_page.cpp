@@ -15,8 +15,6 @@ namespace {
 constexpr double kPointsPerInch = 72;
 constexpr std::uint8_t kPaperWhite = 255;
 
-int LayoutDpi(const PrintSettings& settings) { return settings.resolution > 0 ? settings.resolution : 600; }
-
 Content ContentOf(const PageInfo& info) {
     Content content{{info.width, info.height}, std::nullopt};
     if (info.dpiX > 0 && info.dpiY > 0) content.resolution = ContentResolution{info.dpiX, info.dpiY};

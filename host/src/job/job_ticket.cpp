@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "inkband/host_error.h"
@@ -138,11 +139,9 @@ bool ParseRenderingIntent(std::string_view keyword, std::optional<RenderingInten
         out.reset();
         return true;
     }
-    for (const RenderingIntent intent : {RenderingIntent::Perceptual, RenderingIntent::Relative,
-                                         RenderingIntent::RelativeBpc, RenderingIntent::Saturation,
-                                         RenderingIntent::Absolute}) {
-        if (keyword == IntentName(intent)) {
-            out = intent;
+    for (std::size_t i = 0; i < std::size(kIntentNames); ++i) {
+        if (keyword == kIntentNames[i]) {
+            out = static_cast<RenderingIntent>(i);
             return true;
         }
     }

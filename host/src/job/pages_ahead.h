@@ -123,7 +123,6 @@ private:
     const DocumentJobPlan& plan_;
     const PageMemoryHook& reserveMemory_;
     const std::uint64_t limitBytes_;
-    std::function<bool()> abandoned_;
 
     std::mutex mutex_;
     std::condition_variable forCaller_;   // a page opened, a batch of rows made, a page finished

@@ -348,7 +348,7 @@ bool RasterJob::StartPrinterPage(int width, int height, bool grey) {
     if (!ReadyForPage()) return false;
     ++s.pagesGiven;
     if (!s.settings) s.settings = s.RasterSettings(grey);
-    const int dpi = s.settings->resolution > 0 ? s.settings->resolution : 600;
+    const int dpi = LayoutDpi(*s.settings);
     s.page = RasterPage{width, height, dpi, dpi, grey ? RasterPixels::Grey : RasterPixels::Rgb};
     s.channels = grey ? 1 : 3;
     s.linesReceived = 0;

@@ -59,6 +59,12 @@ std::vector<std::uint8_t> InputLetters(const ModeDescription& mode) {
     return letters;
 }
 
+std::vector<int> InputLevels(const ModeDescription& mode) {
+    std::vector<int> levels;
+    for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
+    return levels;
+}
+
 std::string LetterName(std::uint8_t letter) {
     const auto base = static_cast<char>(letter & 0x7F);
     std::string name(1, base >= 0x21 && base < 0x7F ? base : '?');

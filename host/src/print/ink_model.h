@@ -72,8 +72,10 @@ TierTable MakeTierTable(const InkRole& role);
 // grey pixel separates as the RGB pixel of three equal components).
 enum class RowPixels { Rgb, Grey };
 
-// Separates rows into per-plane coverage, one plane at a time, so that
-// planes can be worked on apart.
+// Each plane's role and coverage table. Jobs separate a row once for every
+// plane (RowSeparator, row_separation.h) and read coverage from these
+// tables; WithCoverage, one plane at a time, is the reference the tests hold
+// that to.
 class Separator {
 public:
     explicit Separator(const std::vector<std::uint8_t>& letters);

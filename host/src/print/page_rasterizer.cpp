@@ -15,7 +15,7 @@ namespace {
 
 // Rows a batch holds: enough that handing its steps over costs little next
 // to them, few enough that the pool starts soon after the page does and
-// that a batch's lane rows stay in the caches between its steps.
+// that a batch's rows stay in the caches between its steps.
 constexpr int kBatchRows = 32;
 // Batches the pool may work on while the caller fills the next one: the
 // separation of later batches, the halftoning of one and the plane lines of
@@ -26,12 +26,6 @@ constexpr std::size_t kBatchesInFlight = 4;
 // slot's separation and each slot's plane lines, which may all run at once.
 
 constexpr std::uint64_t kNotSubmitted = std::numeric_limits<std::uint64_t>::max();
-
-std::vector<int> LevelsOf(const ModeDescription& mode) {
-    std::vector<int> levels;
-    for (const InputPlane& plane : mode.inputs) levels.push_back(plane.levels);
-    return levels;
-}
 
 // Planes a halftoner takes: as few groups as the lanes allow, the planes
 // spread evenly over them, so that the longest chain (which bounds the
@@ -71,10 +65,12 @@ PageRasterizer::PageRasterizer(const ModeDescription& mode, const Separator& sep
       pool_(pool),
       sender_(std::move(sender)),
       rowSeparator_(separator, width),
-      groupSize_(GroupSize(mode)) {
+      groupSize_(GroupSize(mode)),
+      carriesError_(dither == DitherKind::Diffusion) {
     const std::size_t planes = mode.inputs.size();
+    const std::vector<int> levels = InputLevels(mode);
     for (std::size_t first = 0; first < planes; first += groupSize_) {
-        halftoners_.emplace_back(dither, separator, LevelsOf(mode), first, groupSize_, width);
+        halftoners_.emplace_back(dither, separator, levels, first, groupSize_, width);
     }
     halftoneNext_.assign(halftoners_.size(), 0);
     const auto pixels = static_cast<std::size_t>(width);
@@ -125,7 +121,7 @@ void PageRasterizer::FeedRow(const std::uint8_t* pixels, RowPixels kind) {
 
     if (pool_ == nullptr) {
         SeparateRows(batch);
-        if (halftoners_[0].CarriesError()) {
+        if (carriesError_) {
             for (std::size_t group = 0; group < halftoners_.size(); ++group) HalftoneRows(group, batch);
         }
         for (std::size_t plane = 0; plane < mode_.inputs.size(); ++plane) BuildPlaneRows(plane, batch);
@@ -163,7 +159,7 @@ void PageRasterizer::SeparateRows(Batch& batch) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(batch.count); ++i) {
         rowSeparator_.Separate(batch.rows[i], batch.kinds[i], batch.rowsSeparated[i]);
     }
-    if (halftoners_[0].CarriesError()) return;
+    if (carriesError_) return;
     // Ordered dither carries nothing: its rows are halftoned here, batches
     // side by side.
     for (std::size_t group = 0; group < halftoners_.size(); ++group) {
@@ -184,10 +180,14 @@ void PageRasterizer::HalftoneRows(std::size_t group, Batch& batch) {
 std::array<std::uint8_t*, kGroupLanes> PageRasterizer::GroupLevels(std::size_t group, Batch& batch, std::size_t i) const {
     std::array<std::uint8_t*, kGroupLanes> planeLevels{};
     const std::size_t first = group * groupSize_;
-    for (std::size_t plane = first; plane < mode_.inputs.size() && plane < first + groupSize_; ++plane) {
+    for (std::size_t plane = first; plane < GroupEnd(group); ++plane) {
         planeLevels[plane - first] = batch.levels[plane].data() + i * static_cast<std::size_t>(width_);
     }
     return planeLevels;
+}
+
+std::size_t PageRasterizer::GroupEnd(std::size_t group) const {
+    return std::min(mode_.inputs.size(), (group + 1) * groupSize_);
 }
 
 void PageRasterizer::BuildPlaneRows(std::size_t plane, Batch& batch) const {
@@ -209,7 +209,7 @@ void PageRasterizer::Submit(Batch& batch) {
     }
     pool_->Submit(batch.work, halftoners_.size() + batch.slot, [this, &batch] {
         SeparateRows(batch);
-        if (halftoners_[0].CarriesError()) {
+        if (carriesError_) {
             Separated(batch);
         } else {
             for (std::size_t group = 0; group < halftoners_.size(); ++group) SubmitPlaneRows(group, batch);
@@ -252,7 +252,7 @@ void PageRasterizer::SubmitHalftoning(std::size_t group, Batch& batch) {
 void PageRasterizer::SubmitPlaneRows(std::size_t group, Batch& batch) {
     const std::size_t planes = mode_.inputs.size();
     const std::size_t lanesBefore = halftoners_.size() + batches_.size();
-    for (std::size_t plane = group * groupSize_; plane < planes && plane < (group + 1) * groupSize_; ++plane) {
+    for (std::size_t plane = group * groupSize_; plane < GroupEnd(group); ++plane) {
         pool_->Submit(batch.work, lanesBefore + batch.slot * planes + plane,
                       [this, plane, &batch] { BuildPlaneRows(plane, batch); });
     }

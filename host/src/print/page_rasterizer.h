@@ -65,6 +65,8 @@ private:
     void HalftoneRows(std::size_t group, Batch& batch);
     // Row `row`'s level rows of the group's planes.
     std::array<std::uint8_t*, kGroupLanes> GroupLevels(std::size_t group, Batch& batch, std::size_t row) const;
+    // One past the last plane of group `group`.
+    std::size_t GroupEnd(std::size_t group) const;
     void BuildPlaneRows(std::size_t plane, Batch& batch) const;
 
     // With a pool: queues the batch's separation, which queues the rest.
@@ -89,6 +91,9 @@ private:
     // fewer), carrying its error from row to row; each halftones one batch
     // at a time.
     const std::size_t groupSize_;
+    // Error diffusion carries each group's error from batch to batch; ordered
+    // dither carries nothing, so its rows are halftoned with their separation.
+    const bool carriesError_;
     std::vector<PlanesHalftoner> halftoners_;
     std::vector<std::unique_ptr<Batch>> batches_;  // a ring: in flight from `oldest_`, then the one filling
     std::size_t oldest_ = 0;

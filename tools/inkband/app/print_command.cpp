@@ -65,7 +65,7 @@ void RunDryRun(const PrintOptions& options, const host::DocumentJobPlan& plan) {
     if (options.verbosity == Verbosity::Quiet) return;
     std::printf("dry run: nothing is printed and no file is written\n");
     if (plan.onPaper) std::fputs(DescribePaper(plan, PaperName(options)).c_str(), stdout);
-    const int dpi = plan.settings.resolution > 0 ? plan.settings.resolution : 600;
+    const int dpi = host::LayoutDpi(plan.settings);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         std::fputs((plan.onPaper ? DescribePaperPage(i + 1, pages[i], plan.geometry)
                                  : DescribeImagePage(i + 1, pages[i], dpi))

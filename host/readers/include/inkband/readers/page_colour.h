@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,12 @@ enum class RenderingIntent {
     Absolute,     // as Relative, the source's white kept (a proof of its paper)
 };
 
+// Each intent's IPP keyword, in the enum's order.
+inline constexpr const char* kIntentNames[] = {"perceptual", "relative", "relative-bpc", "saturation", "absolute"};
+static_assert(std::size(kIntentNames) == static_cast<std::size_t>(RenderingIntent::Absolute) + 1);
+
 // "perceptual", "relative", "relative-bpc", "saturation", "absolute".
-const char* IntentName(RenderingIntent intent);
+constexpr const char* IntentName(RenderingIntent intent) { return kIntentNames[static_cast<int>(intent)]; }
 
 // The largest embedded profile the readers parse. Camera and scanner
 // profiles take a few kilobytes, the richest printer profiles about 2 MiB;
