@@ -7,7 +7,7 @@
 # photos at 600 dpi and PWG rasters, retried while the server answers
 # server-error-busy. After each round it waits (bounded) for every job to
 # end, checks every output with `inkband inspect` and samples the server's
-# memory (VmRSS). It reports jobs per minute, jobs completed, aborted,
+# memory (VmRSS, the level it settles at within 10 seconds). It reports jobs per minute, jobs completed, aborted,
 # canceled and lost (accepted but not ended in time, or completed without
 # its output), invalid streams and the memory over the rounds, and fails on
 # any lost or invalid job, a server that died, or memory over the last three
@@ -130,6 +130,22 @@ status_kb() {
   echo "${kb:-0}"
 }
 
+# settled_kb: the VmRSS the server comes back to once its jobs have ended,
+# the least of readings over 10 seconds. The previews of the round's last
+# pages (up to 128 MB of their streams queued) are still being drawn when its
+# jobs end, and a single reading then catches that work in passing; a leak
+# raises the level it comes back to.
+settled_kb() {
+  local least kb i
+  least=$(status_kb VmRSS)
+  for i in $(seq 20); do
+    sleep 0.5
+    kb=$(status_kb VmRSS)
+    [ "$kb" -ge "$least" ] || least=$kb
+  done
+  echo "$least"
+}
+
 # A round is every client's 5 jobs (PAPPL lists a printer's last 100 jobs
 # only, so a round stays well below that).
 per_round=$((clients * 5))
@@ -208,9 +224,9 @@ for round in $(seq "$rounds"); do
   fi
   rss="gone"
   if [ "$alive" = yes ]; then
-    memory+=("$(status_kb VmRSS)")
+    memory+=("$(settled_kb)")
     peak=$(status_kb VmHWM)
-    rss="$((memory[-1] / 1024)) MB"
+    rss="$((memory[-1] / 1024)) MB (anon $(($(status_kb RssAnon) / 1024)) MB, file $(($(status_kb RssFile) / 1024)) MB)"
   fi
   log "round $round: $((last - first)) jobs: $r_completed completed, $r_aborted aborted, $r_canceled canceled," \
     "$r_lost lost, $r_invalid invalid, $r_refused refused; waited ${waited} s for their ends; VmRSS $rss"
@@ -233,9 +249,9 @@ status=0
 [ "$lost" -eq 0 ] && [ "$invalid" -eq 0 ] || { echo "FAIL: lost or invalid jobs"; status=1; }
 [ "$alive" = yes ] || { echo "FAIL: the server died or stopped answering"; tail -5 "$work/log" 2>/dev/null || true; status=1; }
 # Growth is judged by the median of the last three rounds against that of
-# the first three: a single reading varies by about a third from round to
-# round (malloc keeps what the jobs' threads freed for their next use), a
-# leak or a heap that keeps growing moves the medians.
+# the first three: a reading still varies from round to round (malloc keeps
+# some of what the jobs' threads freed for their next use), a leak or a heap
+# that keeps growing moves the medians.
 median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 if [ "${#memory[@]}" -ge 6 ]; then
   early=$(median3 "${memory[@]:0:3}")

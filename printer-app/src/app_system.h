@@ -26,7 +26,7 @@ extern const char* const kFooterHtml;
 //   preview-directory, preview-space, preview-days: the page previews (previews/preview_service.h)
 //   threads=N             threads each job builds its rows with, 0 (default) one per core
 //   memory-limit=SIZE     the memory every job's and print preview's decoded pages share
-//                         (memory_budget.h), in MB or with a K, M or G suffix; default 512M
+//                         (memory_budget.h), in MB or with a K, M or G suffix; default 384M
 // Returns null, after a message on stderr, for a bad value.
 pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data);
 

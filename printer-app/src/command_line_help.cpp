@@ -24,7 +24,7 @@ void PrintServerOptions() {
     std::puts("  admin-group=GROUP        who may administer printers and see previews");
     std::puts("  server-options=LIST      PAPPL's: web-security, no-tls, raw-socket, ...");
     std::puts("  threads=N                threads each job builds rows with (default 0: one per core)");
-    std::puts("  memory-limit=SIZE        memory all jobs' decoded pages share (default 512M)");
+    std::puts("  memory-limit=SIZE        memory all jobs' decoded pages share (default 384M)");
     std::puts("  device-timeout=SECONDS   a device taking no data that long aborts its job (default 300)");
     std::puts("  preview-directory=DIR    page previews and ink figures (default: previews in the spool)");
     std::puts("  preview-space=SIZE       the previews' room per printer (default 100M; 0: no previews)");

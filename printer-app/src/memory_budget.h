@@ -20,11 +20,11 @@
 
 namespace inkband::printer_app {
 
-// The default limit: room for a PDF job to render about three pages ahead
-// of the one it prints (a page at 600 dpi takes about 100 MB while poppler
-// draws it), as the CLI does; with the server's own memory and the streams
-// queued for previews, the server stays under about 800 MB.
-inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{512} << 20;
+// The default limit: with the server's own memory and the streams queued for
+// previews (QueueLimits), the server stays under about 512 MB, and a PDF job
+// still has room to render two or three pages ahead of the one it prints (a
+// page at 600 dpi takes about 100 MB while poppler draws it).
+inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{384} << 20;
 
 class MemoryBudget {
 public:

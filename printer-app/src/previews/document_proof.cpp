@@ -50,7 +50,7 @@ DocumentProof ProofDocument(const std::string& path, host::JobTicket ticket, con
     try {
         const host::DocumentJobPlan plan = host::PlanDocumentJob(ticket, {path}, {"the document"});
         proof.settings = plan.settings;
-        PageStreamCapture capture(QueueLimits{}.streamBytes);
+        PageStreamCapture capture(QueueLimits{}.pageStreamBytes);
         host::RasterJob job(ticket, [&capture](const std::uint8_t* data, std::size_t length) { capture.Append(data, length); },
                             plan.rasterSetup());
         job.SetPageEndedHook([&](const host::EndedPage& ended) {

@@ -37,7 +37,14 @@ struct SentPage {
 
 struct QueueLimits {
     std::size_t pages = 8;
-    std::size_t streamBytes = std::size_t{256} << 20;
+    // The streams waiting together: outside memory-limit, so kept small
+    // enough for the server's envelope (memory_budget.h), yet room for two
+    // dense A4 pages at 600 dpi (about 50 MB each in fine-h).
+    std::size_t streamBytes = std::size_t{128} << 20;
+    // One page's stream as a job copies it: a page beyond this gets no
+    // preview and is not counted. Larger than the queue, so that a dense
+    // page of many planes is still measured, on its job's thread.
+    std::size_t pageStreamBytes = std::size_t{256} << 20;
 };
 
 class PreviewQueue {

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kAppName = "inkband-printer-app";
 // The store is swept of removed jobs and printers and of old previews this often.
 constexpr int kSweepSeconds = 30;
-// A page's stream is held for its preview up to the queue's whole budget.
+// A job copies a page's stream up to pageStreamBytes; the queue takes what fits.
 constexpr QueueLimits kQueueLimits{};
 
 struct Previews {
@@ -125,7 +125,7 @@ JobPreviews::JobPreviews(pappl_job_t* job)
     : job_(job),
       printer_(papplPrinterGetID(papplJobGetPrinter(job))),
       jobId_(papplJobGetID(job)),
-      capture_(kQueueLimits.streamBytes) {}
+      capture_(kQueueLimits.pageStreamBytes) {}
 
 JobPreviews::~JobPreviews() {
     if (!gPreviews) return;

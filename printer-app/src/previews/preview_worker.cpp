@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "previews/page_preview.h"
+#include "server_memory.h"
 
 namespace inkband::printer_app {
 namespace {
@@ -84,6 +85,9 @@ void PreviewWorker::Count(const SentPage& page, const PageInk& ink) {
 
 void PreviewWorker::Run() {
     while (std::optional<SentPage> page = queue_.Pop()) {
+        // A job's previews are all drawn once its end comes through: what
+        // drawing them freed goes back to the system, as the job's own did.
+        if (page->jobEnded) ReturnFreedMemory();
         try {
             Handle(*page);
         } catch (const std::exception& error) {
