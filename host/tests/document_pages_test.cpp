@@ -246,6 +246,21 @@ TEST(DocumentPages, PagesOfEveryKindHalftonedAheadMakeTheOneThreadStream) {
     }
 }
 
+// Pages halftoned ahead with the plan's settings never go into a job that
+// prints with others: it fails before their first row.
+TEST(DocumentPages, AJobWithOtherSettingsThanThePlanTakesNoPageHalftonedAhead) {
+    ScratchDirectory directory;
+    const std::string pdf = MultiPagePdf(directory, 3);
+    const DocumentJobPlan plan = PlanDocumentJob(SmallPaper(2), {pdf});
+    RasterJobSetup setup = plan.rasterSetup();
+    setup.settings->dither = plan.settings.dither == DitherKind::Ordered ? DitherKind::Diffusion : DitherKind::Ordered;
+    RasterJob job(plan.ticket, [](const std::uint8_t*, std::size_t) {}, setup);
+    PrintDocumentPages(plan, &job);
+    ASSERT_TRUE(job.failure());
+    EXPECT_EQ(job.failure()->kind, FailureKind::Mode);
+    EXPECT_EQ(job.linesReceived(), 0);
+}
+
 // The memory hook as a front end's budget: it counts what is held, refuses
 // page `refuse` and keeps pages from `waitFrom` on waiting until they are
 // abandoned.

@@ -93,6 +93,13 @@ bool HalftoningFor(const DocumentJobPlan& plan, std::optional<PagesAhead::Halfto
     }
 }
 
+// Whether the job halftones as pages ahead were halftoned: with the plan's
+// mode and dither.
+bool HalftonedAlike(const RasterJob& job, const PrintSettings& settings) {
+    const std::optional<PrintSettings>& printing = job.settings();
+    return printing && printing->codes == settings.codes && printing->dither == settings.dither;
+}
+
 }  // namespace
 
 DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::string>& paths,
@@ -171,6 +178,11 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
                 if (refused(page.grant)) break;
                 WarnOfPage(plan, page.report);
                 if (job != nullptr && !job->StartPrinterPage(page.sheetWidth, page.sheetHeight, page.grey)) break;
+                if (job != nullptr && !HalftonedAlike(*job, plan.settings)) {
+                    job->Fail(FailureKind::Mode, "the job prints with other settings than its document's plan",
+                              kExitFailure);
+                    break;
+                }
                 ahead.Rows(turn, takeHalftonedRow);
                 if (job != nullptr && !job->EndPage()) break;
                 reports.push_back(std::move(page.report));

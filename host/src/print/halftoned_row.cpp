@@ -84,8 +84,9 @@ RasterLine& HalftonedLines::Rebuild(int y, int width, const HalftonedRow& row) {
     line_ = RasterLine{};
     line_.row = y;
     for (std::size_t plane = 0; plane < depths_.size(); ++plane) {
-        // Zero as PackPixels leaves every byte without ink, the spare one
-        // too: the module reads (and may have rewritten) the whole line.
+        // Every byte without ink 0, the spare one too, as PackPixels leaves
+        // them: the module is handed the very line the rasterizer built,
+        // whatever it read or rewrote of the row before.
         std::vector<std::uint8_t>& bytes = packed_[plane];
         std::fill_n(bytes.begin(), PackedBytes(width, depths_[plane]) + 1, std::uint8_t{0});
         const HalftonedRow::Plane& kept = row.planes[plane];
