@@ -44,6 +44,7 @@ int CheckedLineWidth(const ModeDescription& mode, int rowsPerBand, int lineWidth
 struct PrintJob::Impl {
     Impl(const PrintSettings& settings, int widestPage, ByteSink writer, PrintObserver* watcher)
         : dither(settings.dither),
+          threads(settings.threads),
           mode(PrintableMode(settings.codes)),
           lineWidth(CheckedLineWidth(mode, RowsPerBand(settings.resolution, settings.variant), widestPage)),
           setup(MakeSetup(settings, lineWidth)),
@@ -51,7 +52,6 @@ struct PrintJob::Impl {
           sink(std::move(writer)),
           observer(watcher) {
         module.SetUpJob(setup);
-        pool = PoolFor(settings.threads);
     }
 
     // Refuses a call the stage does not allow, before anything is done.
@@ -133,6 +133,9 @@ struct PrintJob::Impl {
     void FeedRow(const std::uint8_t* pixels, RowPixels kind) {
         if (!rasterizer) {
             if (row > 0) OutOfOrder("a pixel row after halftoned rows of " + PageName());
+            // Started with the first pixel row: a job given rows halftoned
+            // ahead has no use for its workers.
+            if (!pool) pool = PoolFor(threads);
             rasterizer.emplace(mode, separator, dither, pageWidth, pageHeight, pool.get(),
                                [this](RasterLine& line, const std::uint8_t* const* levels) { SendBuiltRow(line, levels); });
         }
@@ -196,6 +199,7 @@ struct PrintJob::Impl {
     }
 
     const DitherKind dither;
+    const int threads;
     const ModeDescription mode;
     const int lineWidth;
     const SetupBlock setup;
