@@ -94,9 +94,13 @@ TEST(UnpackPixels, GivesBackThePackedLevelsFromTheInkedBytes) {
                 SCOPED_TRACE("depth " + std::to_string(depth) + ", width " + std::to_string(width));
                 std::vector<std::uint8_t> levels(static_cast<std::size_t>(width), 0);
                 const unsigned top = (1U << depth) - 1;
-                const int left = trial == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(width));
-                const int end = trial == 2 ? left : width - (trial == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(width - left)));
-                for (int x = left; x < end; ++x) levels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(random() % (top + 1));
+                const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+                // Inked from end to end, over a random stretch, or not at all.
+                const int left = trial == 0 ? 0 : below(width);
+                const int end = trial == 2 ? left : width - (trial == 0 ? 0 : below(width - left));
+                for (int x = left; x < end; ++x) {
+                    levels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(random() % (top + 1));
+                }
                 std::vector<std::uint8_t> bytes;
                 PackPixels(levels.data(), width, depth, bytes);
                 const InkedRange range = FindInkedRange(levels.data(), width);

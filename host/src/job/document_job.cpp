@@ -165,7 +165,8 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
         // thread, within one thread's memory. So does a job whose mode
         // cannot print, which fails as its first page starts.
         std::optional<PagesAhead::Halftoning> halftoning;
-        const bool readsAhead = threads > 1 && plan.pages.size() > 1 && (job == nullptr || HalftoningFor(plan, halftoning));
+        const bool readsAhead =
+            threads > 1 && plan.pages.size() > 1 && (job == nullptr || HalftoningFor(plan, halftoning));
         if (readsAhead) {
             const PagesAhead::Halftoning* halftoned = halftoning ? &*halftoning : nullptr;
             // Declared inside the try: its workers are joined as the loop is left, however it is left.

@@ -28,7 +28,8 @@ PagesAhead::Halftoning::Halftoning(const PrintSettings& settings)
 std::uint64_t PagesAhead::Halftoning::WorkingBytes(int width) const {
     constexpr std::uint64_t kAmounts = 4, kPlaneBytes = 2, kGroupBytes = 32, kGroupPlanes = 4;
     const std::uint64_t planes = mode.inputs.size();
-    const std::uint64_t perPixel = kAmounts + kPlaneBytes * planes + kGroupBytes * ((planes + kGroupPlanes - 1) / kGroupPlanes);
+    const std::uint64_t groups = (planes + kGroupPlanes - 1) / kGroupPlanes;
+    const std::uint64_t perPixel = kAmounts + kPlaneBytes * planes + kGroupBytes * groups;
     return perPixel * static_cast<std::uint64_t>(std::max(width, 0));
 }
 

@@ -53,7 +53,8 @@ void HalftonedRowFormat::Keep(const RasterLine& line, std::vector<std::uint8_t>&
         out.resize(at + kRangeBytes + (inked.end - inked.first));
         std::memcpy(out.data() + at, ends, kRangeBytes);
         if (inked.end > inked.first) {
-            std::memcpy(out.data() + at + kRangeBytes, line.planeLines[plane].data + inked.first, inked.end - inked.first);
+            std::memcpy(out.data() + at + kRangeBytes, line.planeLines[plane].data + inked.first,
+                        inked.end - inked.first);
         }
     }
 }
@@ -91,7 +92,8 @@ RasterLine& HalftonedLines::Rebuild(int y, int width, const HalftonedRow& row) {
         std::fill_n(bytes.begin(), PackedBytes(width, depths_[plane]) + 1, std::uint8_t{0});
         const HalftonedRow::Plane& kept = row.planes[plane];
         const InkedBytes inked = InkedBytesOf(kept.range, depths_[plane]);
-        std::copy(kept.bytes, kept.bytes + (inked.end - inked.first), bytes.begin() + static_cast<std::ptrdiff_t>(inked.first));
+        std::copy(kept.bytes, kept.bytes + (inked.end - inked.first),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(inked.first));
         line_.planeLines[plane] = DescribePlaneLine(bytes.data(), kept.range, width);
     }
     return line_;
