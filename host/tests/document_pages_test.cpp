@@ -24,6 +24,7 @@
 #include "layout/placement.h"
 #include "layout/row_resampler.h"
 #include "scratch_directory.h"
+#include "test_images.h"
 #include "write_pdf.h"
 
 namespace inkband::host::testing {
@@ -154,10 +155,10 @@ JobTicket SmallPaper(int threads) {
     return ticket;
 }
 
-Printed PrintPdf(const std::string& path, const JobTicket& ticket, const PageMemoryHook& hook = {},
-                 const std::function<bool()>& stop = {}) {
+Printed PrintFiles(const std::vector<std::string>& paths, const JobTicket& ticket, const PageMemoryHook& hook = {},
+                   const std::function<bool()>& stop = {}) {
     Printed printed;
-    const DocumentJobPlan plan = PlanDocumentJob(ticket, {path});
+    const DocumentJobPlan plan = PlanDocumentJob(ticket, paths);
     RasterJob job(ticket,
                   [&](const std::uint8_t* data, std::size_t length) {
                       printed.stream.insert(printed.stream.end(), data, data + length);
@@ -169,6 +170,11 @@ Printed PrintPdf(const std::string& path, const JobTicket& ticket, const PageMem
     printed.failure = job.failure();
     printed.pages = job.pagesPrinted();
     return printed;
+}
+
+Printed PrintPdf(const std::string& path, const JobTicket& ticket, const PageMemoryHook& hook = {},
+                 const std::function<bool()>& stop = {}) {
+    return PrintFiles({path}, ticket, hook, stop);
 }
 
 TEST(DocumentPages, ThreadsReadingAheadMakeTheOneThreadStream) {
@@ -194,6 +200,65 @@ TEST(DocumentPages, ThreadsReadingAheadMakeTheOneThreadStream) {
         EXPECT_EQ(manyFailing.pages, 3);
         EXPECT_TRUE(manyFailing.stream == oneFailing.stream);
     }
+}
+
+// Pages halftoned ahead are those of one thread whatever their rows: colour
+// PDF pages, a grey image (grey rows in a colour job) and a colour image
+// whose file ends part way down, which the job completes with white, the
+// diffusion carried on into it, and fails on.
+TEST(DocumentPages, PagesOfEveryKindHalftonedAheadMakeTheOneThreadStream) {
+    ScratchDirectory directory;
+    const std::string pdf = MultiPagePdf(directory, 3);
+    const RgbImage photo = MakeTestPage(90, 70, 5);
+    std::string grey = "P5\n90 70\n255\n";
+    for (std::size_t i = 0; i < photo.pixels.size(); i += 3) grey.push_back(static_cast<char>(photo.pixels[i + 1]));
+    const std::string greyPath = directory.File("grey.pgm");
+    WriteFile(greyPath, grey);
+    const std::string ppm = EncodePpm(photo);
+    const std::string cutPath = directory.File("cut.ppm");
+    WriteFile(cutPath, ppm.substr(0, ppm.size() * 3 / 5));
+    struct Case {
+        std::vector<std::string> files;
+        int pages;
+        bool fails;
+    };
+    const Case cases[] = {
+        {{pdf, greyPath, pdf}, 7, false},
+        {{greyPath, pdf, cutPath, pdf}, 5, true},  // the cut image is completed and ends the job
+    };
+    for (const Case& test : cases) {
+        JobTicket ticket = SmallPaper(1);
+        ticket.colorMode = ColorMode::Auto;
+        const Printed one = PrintFiles(test.files, ticket);
+        EXPECT_EQ(one.pages, test.pages);
+        EXPECT_EQ(one.failure.has_value(), test.fails);
+        for (const int threads : {2, 8}) {
+            SCOPED_TRACE(::testing::Message() << test.files.size() << " files, " << threads << " threads");
+            ticket.threads = threads;
+            const Printed many = PrintFiles(test.files, ticket);
+            EXPECT_EQ(many.pages, one.pages);
+            ASSERT_EQ(many.failure.has_value(), one.failure.has_value());
+            if (one.failure) {
+                EXPECT_EQ(many.failure->message, one.failure->message);
+            }
+            EXPECT_TRUE(many.stream == one.stream);
+        }
+    }
+}
+
+// Pages halftoned ahead with the plan's settings never go into a job that
+// prints with others: it fails before their first row.
+TEST(DocumentPages, AJobWithOtherSettingsThanThePlanTakesNoPageHalftonedAhead) {
+    ScratchDirectory directory;
+    const std::string pdf = MultiPagePdf(directory, 3);
+    const DocumentJobPlan plan = PlanDocumentJob(SmallPaper(2), {pdf});
+    RasterJobSetup setup = plan.rasterSetup();
+    setup.settings->dither = plan.settings.dither == DitherKind::Ordered ? DitherKind::Diffusion : DitherKind::Ordered;
+    RasterJob job(plan.ticket, [](const std::uint8_t*, std::size_t) {}, setup);
+    PrintDocumentPages(plan, &job);
+    ASSERT_TRUE(job.failure());
+    EXPECT_EQ(job.failure()->kind, FailureKind::Mode);
+    EXPECT_EQ(job.linesReceived(), 0);
 }
 
 // The memory hook as a front end's budget: it counts what is held, refuses

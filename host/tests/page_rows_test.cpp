@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +78,45 @@ TEST(PackPixels, BlankRunsGiveTheBytesAndRangeOfReadingEveryPixel) {
                 const InkedRange passed = FindInkedRange(levels.data(), test.width, test.blank);
                 EXPECT_EQ(passed.left, all.left);
                 EXPECT_EQ(passed.end, all.end);
+            }
+        }
+    }
+}
+
+// The levels packed come back from the bytes that hold their inked range
+// alone, the other bytes unread (here garbage), at every depth and for rows
+// whose last byte is partly past the row.
+TEST(UnpackPixels, GivesBackThePackedLevelsFromTheInkedBytes) {
+    std::mt19937 random(9);
+    for (const int depth : {1, 2, 4, 8}) {
+        for (const int width : {1, 7, 9, 40, 61}) {
+            for (const int trial : {0, 1, 2}) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", width " + std::to_string(width));
+                std::vector<std::uint8_t> levels(static_cast<std::size_t>(width), 0);
+                const unsigned top = (1U << depth) - 1;
+                const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+                // Inked from end to end, over a random stretch, or not at all.
+                const int left = trial == 0 ? 0 : below(width);
+                const int end = trial == 2 ? left : width - (trial == 0 ? 0 : below(width - left));
+                for (int x = left; x < end; ++x) {
+                    levels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(random() % (top + 1));
+                }
+                std::vector<std::uint8_t> bytes;
+                PackPixels(levels.data(), width, depth, bytes);
+                const InkedRange range = FindInkedRange(levels.data(), width);
+                const InkedBytes inked = InkedBytesOf(range, depth);
+                std::vector<std::uint8_t> garbled(bytes.size(), 0x5A);
+                std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(inked.first),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(inked.end),
+                          garbled.begin() + static_cast<std::ptrdiff_t>(inked.first));
+                for (std::size_t b = 0; b < bytes.size(); ++b) {
+                    if (b < inked.first || b >= inked.end) {
+                        EXPECT_EQ(bytes[b], 0) << "byte " << b << " outside the inked bytes";
+                    }
+                }
+                std::vector<std::uint8_t> back(static_cast<std::size_t>(width), 0xEE);
+                UnpackPixels(garbled.data(), width, depth, range, back.data());
+                EXPECT_EQ(back, levels);
             }
         }
     }

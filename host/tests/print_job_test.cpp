@@ -10,6 +10,9 @@
 
 #include "inkband/decode/stream_decoder.h"
 #include "inkband/host.h"
+#include "print/halftoned_row.h"
+#include "print/ink_model.h"
+#include "print/page_rasterizer.h"
 #include "print_images.h"
 #include "test_images.h"
 
@@ -175,6 +178,74 @@ TEST(ThreadedJob, WritesWhatOneThreadWrites) {
     }
 }
 
+// Keeps the levels of every plane row the observer is shown.
+class LevelRecorder : public PrintObserver {
+public:
+    void OnPlaneRow(int /*page*/, int /*row*/, int /*plane*/, const std::uint8_t* levels, int width) override {
+        rows.emplace_back(levels, levels + width);
+    }
+    std::vector<std::vector<std::uint8_t>> rows;
+};
+
+// The rows of `image` halftoned as the pages a document job reads ahead
+// are, by a rasterizer of their own, and kept in the rows' format.
+std::vector<std::uint8_t> HalftonedAhead(const PrintSettings& settings, const RgbImage& image) {
+    const ModeDescription mode = PrintableMode(settings.codes);
+    const Separator separator(InputLetters(mode));
+    const HalftonedRowFormat format(mode);
+    std::vector<std::uint8_t> kept;
+    PageRasterizer rasterizer(mode, separator, settings.dither, image.width, image.height, nullptr,
+                              [&](RasterLine& line, const std::uint8_t* const*) { format.Keep(line, kept); });
+    for (int y = 0; y < image.height; ++y) rasterizer.FeedRow(image.Row(y), RowPixels::Rgb);
+    return kept;
+}
+
+// Rows halftoned ahead and kept cut to their inked bytes are, given back,
+// the rows the job halftones itself: the same stream and the same levels
+// for the observer, at every depth, for either dither, on a page narrower
+// than the job's lines and one with white margins and blank rows.
+TEST(StreamingJob, RowsHalftonedAheadPrintAsTheirPixelRows) {
+    RgbImage margins = MakeTestPage(61, 40, 14);
+    for (int y = 0; y < margins.height; ++y) {
+        for (int x = 0; x < margins.width; ++x) {
+            if (y < 5 || y > 30 || x < 9 || x > 50) std::fill_n(margins.Row(y) + x * 3, 3, std::uint8_t{255});
+        }
+    }
+    const std::vector<RgbImage> pages = {MakeTestPage(157, 37, 13), margins};
+    for (const DitherKind dither : {DitherKind::Diffusion, DitherKind::Ordered}) {
+        for (const char* preset : {"mono", "fine-h", "levels-10", "normal-kk"}) {
+            SCOPED_TRACE(std::string(preset) + (dither == DitherKind::Ordered ? ", ordered" : ", diffusion"));
+            PrintSettings settings = SettingsOf(preset);
+            settings.dither = dither;
+            Stream fed, given;
+            LevelRecorder fedLevels, givenLevels;
+            PrintJob feeding(settings, 157, AppendTo(fed), &fedLevels);
+            PrintJob giving(settings, 157, AppendTo(given), &givenLevels);
+            const HalftonedRowFormat format(PrintableMode(settings.codes));
+            for (const RgbImage& page : pages) {
+                feeding.BeginPage(page.width, page.height);
+                FeedRgbRows(feeding, page);
+                feeding.EndPage();
+                const std::vector<std::uint8_t> kept = HalftonedAhead(settings, page);
+                giving.BeginPage(page.width, page.height);
+                const std::uint8_t* at = kept.data();
+                HalftonedRow row;
+                for (int y = 0; y < page.height; ++y) {
+                    at = format.Read(at, row);
+                    giving.FeedHalftonedRow(row);
+                }
+                EXPECT_EQ(at, kept.data() + kept.size());
+                giving.EndPage();
+            }
+            feeding.Finish();
+            giving.Finish();
+            ASSERT_FALSE(fed.empty());
+            EXPECT_TRUE(given == fed) << "the streams differ";
+            EXPECT_TRUE(givenLevels.rows == fedLevels.rows) << "the observer's levels differ";
+        }
+    }
+}
+
 // A page cut after some of its rows is the page of those rows alone: the
 // same stream, one thread or four (whose rows wait in batches when the cut
 // comes), and the job goes on with its next page.
@@ -280,6 +351,26 @@ TEST(StreamingJobErrors, PagesAndRowsOutOfPlace) {
              job.EndPage();
          },
          kExitFailure, "EndPage after 1 of the 2 rows of page 1"},
+        {"pixel row after halftoned rows",
+         [&row](PrintJob& job) {
+             job.BeginPage(4, 2);
+             job.FeedHalftonedRow(HalftonedRow{});
+             job.FeedRgbRow(row);
+         },
+         kExitFailure, "a pixel row after halftoned rows of page 1"},
+        {"halftoned row after pixel rows",
+         [&row](PrintJob& job) {
+             job.BeginPage(4, 2);
+             job.FeedRgbRow(row);
+             job.FeedHalftonedRow(HalftonedRow{});
+         },
+         kExitFailure, "FeedHalftonedRow after pixel rows of page 1"},
+        {"halftoned row past the page's height",
+         [](PrintJob& job) {
+             job.BeginPage(4, 0);
+             job.FeedHalftonedRow(HalftonedRow{});
+         },
+         kExitFailure, "FeedHalftonedRow after the last of the 0 rows of page 1"},
         {"page begun inside a page",
          [](PrintJob& job) {
              job.BeginPage(4, 1);

@@ -78,8 +78,9 @@ DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::
                                 const std::vector<std::string>& names = {});
 
 // The most memory the pages read ahead of the one printing hold together:
-// their readers' working memory and their rows made ahead (a reader that
-// starts when the pages in hand hold just under it may add its own).
+// their readers' and halftoners' working memory and room for their
+// halftoned rows (a reader that starts when the pages in hand hold just
+// under it may add its own).
 inline constexpr std::uint64_t kPagesAheadBytes = std::uint64_t{512} << 20;
 
 // What one printed page was.
@@ -107,11 +108,12 @@ using PageMemoryHook = std::function<PageMemoryGrant(std::uint64_t bytes, int pa
 // Reads, places and resamples every page of the plan into `job`, one sheet
 // each. A file's fault or a layout refusal is recorded in `job` (which ends
 // the open page cleanly) and ends the loop; a stopped job ends it too.
-// With ticket.threads other than 1, the next pages are read and rendered on
-// threads of their own while the page before them prints (within
-// kPagesAheadBytes); the rows, and so the stream, are the same bytes, and a
-// page's fault still surfaces when that page's turn comes. Those threads are
-// joined before this returns.
+// With ticket.threads other than 1, the next pages are read, rendered and
+// halftoned on threads of their own while the page before them prints
+// (within kPagesAheadBytes), with the plan's settings: `job` must print with
+// them (plan.rasterSetup()). The rows, and so the stream, are the same
+// bytes, and a page's fault still surfaces when that page's turn comes.
+// Those threads are joined before this returns.
 // With no job, as a dry run, rows are made and dropped, so that a dry run
 // reads what printing would and fails alike; a fault then throws HostError
 // with its exit code. Does not Finish the job.

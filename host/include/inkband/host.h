@@ -95,6 +95,9 @@ public:
 // Throws HostError (kExitBadMode) when the mode selects no layout.
 int WidestPage(const PrintSettings& settings);
 
+// A row halftoned ahead of its turn (the library's own, print/halftoned_row.h).
+struct HalftonedRow;
+
 class PrintJob {
 public:
     // Opens the module's job and hands it the job's setup block, which
@@ -140,6 +143,13 @@ public:
     // As FeedRgbRow, for a row of `width` grey bytes (0 black, 255 white),
     // printed as the RGB row whose three components are the grey value.
     void FeedGreyRow(std::span<const std::uint8_t> grey);
+
+    // Feeds the page's next row separated and halftoned already: the
+    // library's own document pages, halftoned on the threads that read them
+    // ahead, with this job's print mode and dither. Written as a fed row's,
+    // at once. A page takes either such rows or pixel rows, not both.
+    // Throws as FeedRgbRow does (kExitFailure also after pixel rows).
+    void FeedHalftonedRow(const HalftonedRow& row);
 
     // Ends the page after its last row and writes its last segments.
     // Returns the page's bytes of the stream (every segment since BeginPage).

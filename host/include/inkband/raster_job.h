@@ -48,6 +48,7 @@
 namespace inkband::host {
 
 class RowResampler;
+struct HalftonedRow;
 
 // What a raster page's bytes are and the page as its header describes it.
 using RasterColour = RasterPixels;
@@ -103,6 +104,11 @@ public:
     bool StartPrinterPage(int width, int height, bool grey);
     // One line of the page: width * channels bytes of the page as started.
     bool WriteLine(std::span<const std::uint8_t> line);
+    // One line of a page started with StartPrinterPage, separated and
+    // halftoned ahead with the job's settings (a document's page read
+    // ahead, inkband/document_job.h): it goes to the module as it is. A
+    // page takes such lines or pixel lines, not both.
+    bool WriteHalftonedLine(const HalftonedRow& row);
     // Completes the page with white rows when fewer than its height came.
     bool EndPage();
     // Ends an open page as EndPage does, sends the copies still owed, then
@@ -150,6 +156,10 @@ private:
     // Whether a next page may begin: not failed, finished or stopped; an
     // open page is ended first.
     bool ReadyForPage();
+    // Whether the open page takes its next line: not when the job failed
+    // or stopped (false), nor past its height or when skipped (true).
+    enum class LineTurn { Refused, Dropped, Taken };
+    LineTurn NextLine();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -81,6 +82,24 @@ bool PageIsGrey(Document& document, int index) {
     return true;
 }
 
+// The halftoning of pages ahead for a job printing with the plan's
+// settings, when its mode can print.
+bool HalftoningFor(const DocumentJobPlan& plan, std::optional<PagesAhead::Halftoning>& halftoning) {
+    try {
+        halftoning.emplace(plan.settings);
+        return true;
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+// Whether the job halftones as pages ahead were halftoned: with the plan's
+// mode and dither.
+bool HalftonedAlike(const RasterJob& job, const PrintSettings& settings) {
+    const std::optional<PrintSettings>& printing = job.settings();
+    return printing && printing->codes == settings.codes && printing->dither == settings.dither;
+}
+
 }  // namespace
 
 DocumentJobPlan PlanDocumentJob(const JobTicket& ticket, const std::vector<std::string>& paths,
@@ -131,6 +150,9 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
     const auto takeRow = [job](std::span<const std::uint8_t> row) {
         if (job != nullptr && !job->WriteLine(row)) throw StopRows{};
     };
+    const auto takeHalftonedRow = [job](const HalftonedRow& row) {
+        if (!job->WriteHalftonedLine(row)) throw StopRows{};
+    };
     const auto stopped = [job] { return job != nullptr && (job->failure() || job->halted()); };
     const auto refused = [job](const PageMemoryGrant& grant) {
         if (job != nullptr && grant.refusal) job->Fail(FailureKind::Memory, *grant.refusal, kExitTooLarge);
@@ -140,11 +162,16 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
     std::size_t number = 0;
     try {
         // A single page has nothing to read ahead of: it prints as with one
-        // thread, within one thread's memory.
-        if (threads > 1 && plan.pages.size() > 1) {
+        // thread, within one thread's memory. So does a job whose mode
+        // cannot print, which fails as its first page starts.
+        std::optional<PagesAhead::Halftoning> halftoning;
+        const bool readsAhead =
+            threads > 1 && plan.pages.size() > 1 && (job == nullptr || HalftoningFor(plan, halftoning));
+        if (readsAhead) {
+            const PagesAhead::Halftoning* halftoned = halftoning ? &*halftoning : nullptr;
             // Declared inside the try: its workers are joined as the loop is left, however it is left.
-            PagesAhead ahead(plan, PagesAhead::WorkersFor(plan, threads, kPagesAheadBytes), kPagesAheadBytes,
-                             reserveMemory);
+            PagesAhead ahead(plan, halftoned, PagesAhead::WorkersFor(plan, halftoned, threads, kPagesAheadBytes),
+                             kPagesAheadBytes, reserveMemory);
             for (std::size_t turn = 0; turn < plan.pages.size(); ++turn) {
                 ++number;
                 if (stopped()) break;
@@ -152,7 +179,12 @@ std::vector<DocumentPageReport> PrintDocumentPages(const DocumentJobPlan& plan, 
                 if (refused(page.grant)) break;
                 WarnOfPage(plan, page.report);
                 if (job != nullptr && !job->StartPrinterPage(page.sheetWidth, page.sheetHeight, page.grey)) break;
-                ahead.Rows(turn, takeRow);
+                if (job != nullptr && !HalftonedAlike(*job, plan.settings)) {
+                    job->Fail(FailureKind::Mode, "the job prints with other settings than its document's plan",
+                              kExitFailure);
+                    break;
+                }
+                ahead.Rows(turn, takeHalftonedRow);
                 if (job != nullptr && !job->EndPage()) break;
                 reports.push_back(std::move(page.report));
                 ahead.Finish(turn);

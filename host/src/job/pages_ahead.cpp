@@ -1,11 +1,11 @@
 #include "job/pages_ahead.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "job/document_page.h"
+#include "print/page_rasterizer.h"
 
 namespace inkband::host {
 namespace {
@@ -13,38 +13,39 @@ namespace {
 constexpr std::uint8_t kPaperWhite = 255;
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-// The bytes of `row` between its first and last pixel that is not paper
-// white, looked at eight bytes at a time.
-std::pair<std::size_t, std::size_t> InkedSpan(std::span<const std::uint8_t> row, int channels) {
-    constexpr std::uint64_t kWhiteWord = ~std::uint64_t{0};
-    const auto whiteWordAt = [&row](std::size_t at) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row.data() + at, sizeof word);
-        return word == kWhiteWord;
-    };
-    std::size_t first = 0, last = row.size();
-    while (first + 8 <= last && whiteWordAt(first)) first += 8;
-    while (first < last && row[first] == kPaperWhite) ++first;
-    while (last >= first + 8 && whiteWordAt(last - 8)) last -= 8;
-    while (last > first && row[last - 1] == kPaperWhite) --last;
-    const auto pixel = static_cast<std::size_t>(channels);
-    first -= first % pixel;
-    last += (pixel - last % pixel) % pixel;
-    return {first, last};
+// The room for a page's halftoned rows, `width` x `height` pixels, at their
+// fullest, between the page printing's room and kPageRowBytesAhead.
+std::uint64_t RowRoomOf(const HalftonedRowFormat& format, int width, int height) {
+    const std::uint64_t fullest = static_cast<std::uint64_t>(format.MostBytes(width)) * static_cast<std::uint64_t>(height);
+    return std::clamp(fullest, PagesAhead::kCurrentRowBytes, PagesAhead::kPageRowBytesAhead);
 }
 
 }  // namespace
 
-int PagesAhead::WorkersFor(const DocumentJobPlan& plan, int threads, std::uint64_t limitBytes) {
+PagesAhead::Halftoning::Halftoning(const PrintSettings& settings)
+    : mode(PrintableMode(settings.codes)), separator(InputLetters(mode)), dither(settings.dither), format(mode) {}
+
+std::uint64_t PagesAhead::Halftoning::WorkingBytes(int width) const {
+    constexpr std::uint64_t kAmounts = 4, kPlaneBytes = 2, kGroupBytes = 32, kGroupPlanes = 4;
+    const std::uint64_t planes = mode.inputs.size();
+    const std::uint64_t groups = (planes + kGroupPlanes - 1) / kGroupPlanes;
+    const std::uint64_t perPixel = kAmounts + kPlaneBytes * planes + kGroupBytes * groups;
+    return perPixel * static_cast<std::uint64_t>(std::max(width, 0));
+}
+
+int PagesAhead::WorkersFor(const DocumentJobPlan& plan, const Halftoning* halftoning, int threads,
+                           std::uint64_t limitBytes) {
     if (plan.pages.empty()) return 1;
     auto workers = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), plan.pages.size());
     try {
         // Opening a page reads none of its pixels.
         const DocumentJobPlan::Page& first = plan.pages.front();
         const OpenedPage page = OpenDocumentPage(plan, *plan.inputs[first.input].document, first);
-        const std::uint64_t pageBytes = page.workingBytes + std::clamp(static_cast<std::uint64_t>(page.RowBytes()) *
-                                                                           static_cast<std::uint64_t>(page.sheetHeight),
-                                                                       kCurrentRowBytes, kPageRowBytesAhead);
+        std::uint64_t pageBytes = page.workingBytes;
+        if (halftoning != nullptr) {
+            pageBytes += halftoning->WorkingBytes(page.sheetWidth) +
+                         RowRoomOf(halftoning->format, page.sheetWidth, page.sheetHeight);
+        }
         workers = std::clamp<std::uint64_t>(limitBytes / std::max<std::uint64_t>(pageBytes, 1), 1, workers);
     } catch (...) {
         // The page's fault surfaces at its turn; one worker meets it there.
@@ -53,12 +54,13 @@ int PagesAhead::WorkersFor(const DocumentJobPlan& plan, int threads, std::uint64
     return static_cast<int>(workers);
 }
 
-PagesAhead::PagesAhead(const DocumentJobPlan& plan, int workers, std::uint64_t limitBytes,
-                       const PageMemoryHook& reserveMemory)
+PagesAhead::PagesAhead(const DocumentJobPlan& plan, const Halftoning* halftoning, int workers,
+                       std::uint64_t limitBytes, const PageMemoryHook& reserveMemory)
     : plan_(plan),
+      halftoning_(halftoning),
       reserveMemory_(reserveMemory),
       limitBytes_(limitBytes),
-      blockBytes_(std::max(kBlockBytes, static_cast<std::size_t>(std::max(plan.lineWidth, 1)) * 3)) {
+      blockBytes_(std::max(kBlockBytes, halftoning != nullptr ? halftoning->format.MostBytes(plan.lineWidth) : 0)) {
     const int count = std::max(workers, 1);
     workers_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
@@ -98,23 +100,25 @@ void PagesAhead::Work() {
 }
 
 std::uint64_t PagesAhead::RowLimitOf(const OpenedPage& page) const {
-    const std::uint64_t sheetBytes = static_cast<std::uint64_t>(page.RowBytes()) * static_cast<std::uint64_t>(page.sheetHeight);
-    const std::uint64_t limit = std::clamp(sheetBytes, kCurrentRowBytes, kPageRowBytesAhead);
+    if (halftoning_ == nullptr) return 0;
+    const std::uint64_t limit = RowRoomOf(halftoning_->format, page.sheetWidth, page.sheetHeight);
     return (limit + blockBytes_ - 1) / blockBytes_ * blockBytes_ + blockBytes_;  // whole blocks, one partly filled
 }
 
-PageMemoryGrant PagesAhead::Reserve(std::size_t turn, const OpenedPage& page, std::uint64_t& rowLimit) {
+std::uint64_t PagesAhead::WorkingBytesOf(const OpenedPage& page) const {
+    return page.workingBytes + (halftoning_ != nullptr ? halftoning_->WorkingBytes(page.sheetWidth) : 0);
+}
+
+PageMemoryGrant PagesAhead::Reserve(std::size_t turn, const OpenedPage& page, std::uint64_t working,
+                                    std::uint64_t& rowLimit) {
     if (!reserveMemory_) return {};
-    const std::function<bool()> abandoned = [this] {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return stopping_;
-    };
+    const std::function<bool()> abandoned = [this] { return stopping_.load(); };
     const int number = static_cast<int>(turn + 1);
-    PageMemoryGrant grant = reserveMemory_(page.workingBytes + rowLimit, number, page.report.content, abandoned);
+    PageMemoryGrant grant = reserveMemory_(working + rowLimit, number, page.report.content, abandoned);
     if (grant.refusal && rowLimit > kCurrentRowBytes) {
         // Too much to read ahead with, perhaps not too much to print with.
         rowLimit = kCurrentRowBytes;
-        grant = reserveMemory_(page.workingBytes + rowLimit, number, page.report.content, abandoned);
+        grant = reserveMemory_(working + rowLimit, number, page.report.content, abandoned);
     }
     return grant;
 }
@@ -138,7 +142,7 @@ void PagesAhead::RunPage(std::size_t turn, std::map<std::size_t, std::shared_ptr
     // Memory is taken in page order, so that a page ahead never takes what
     // the page before it waits for; a page ahead starts only once its reader
     // and its rows fit within the limit besides the pages in hand.
-    const std::uint64_t working = page && !error ? page->workingBytes : 0;
+    const std::uint64_t working = page && !error ? WorkingBytesOf(*page) : 0;
     std::uint64_t rowLimit = page && !error ? RowLimitOf(*page) : 0;
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -153,7 +157,7 @@ void PagesAhead::RunPage(std::size_t turn, std::map<std::size_t, std::shared_ptr
     const std::uint64_t claimedRows = rowLimit;
     if (page && !error) {
         try {
-            grant = Reserve(turn, *page, rowLimit);
+            grant = Reserve(turn, *page, working, rowLimit);
         } catch (...) {
             error = std::current_exception();
         }
@@ -181,7 +185,7 @@ void PagesAhead::RunPage(std::size_t turn, std::map<std::size_t, std::shared_ptr
     forCaller_.notify_all();
     if (!reads) return;
     try {
-        ProduceSheetRows(*page, [&](std::span<const std::uint8_t> row) { StoreRow(turn, *slot, row); });
+        MakeRows(turn, *slot, *page, error);
     } catch (const Abandoned&) {
     } catch (...) {
         error = std::current_exception();
@@ -219,7 +223,7 @@ std::unique_ptr<PagesAhead::Block> PagesAhead::TakeBlock(std::size_t turn, Slot&
 }
 
 void PagesAhead::Publish(std::size_t turn, Slot& slot) {
-    if (!slot.filling || slot.filling->rows.empty()) return;
+    if (!slot.filling || slot.filling->rows == 0) return;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         slot.ready.push_back(std::move(slot.filling));
@@ -228,17 +232,66 @@ void PagesAhead::Publish(std::size_t turn, Slot& slot) {
     forCaller_.notify_all();
 }
 
-void PagesAhead::StoreRow(std::size_t turn, Slot& slot, std::span<const std::uint8_t> row) {
-    const auto [first, last] = InkedSpan(row, slot.page.grey ? 1 : 3);
-    const std::size_t length = last - first;
+void PagesAhead::CheckStop() const {
+    if (stopping_.load(std::memory_order_relaxed)) throw Abandoned{};
+}
+
+void PagesAhead::MakeRows(std::size_t turn, Slot& slot, OpenedPage& page, std::exception_ptr& error) {
+    if (halftoning_ == nullptr) {
+        ProduceSheetRows(page, [this](std::span<const std::uint8_t>) { CheckStop(); });
+        return;
+    }
+    const Halftoning& halftoning = *halftoning_;
+    PageRasterizer rasterizer(halftoning.mode, halftoning.separator, halftoning.dither, page.sheetWidth,
+                              page.sheetHeight, nullptr,
+                              [&](RasterLine& line, const std::uint8_t* const*) { StoreRow(turn, slot, line); });
+    const RowPixels kind = page.grey ? RowPixels::Grey : RowPixels::Rgb;
+    int rows = 0;
+    bool halftoningFailed = false;
+    try {
+        ProduceSheetRows(page, [&](std::span<const std::uint8_t> row) {
+            CheckStop();
+            try {
+                rasterizer.FeedRow(row.data(), kind);
+            } catch (...) {
+                halftoningFailed = true;
+                throw;
+            }
+            ++rows;
+        });
+        return;
+    } catch (const Abandoned&) {
+        throw;
+    } catch (...) {
+        if (halftoningFailed) throw;
+        error = std::current_exception();
+    }
+    // The reader failed: the job completes such a page with white rows once
+    // the fault surfaces, so they are halftoned here, after the page's own,
+    // as the job would halftone them.
+    const std::vector<std::uint8_t> white(page.RowBytes(), kPaperWhite);
+    try {
+        for (; rows < page.sheetHeight; ++rows) {
+            CheckStop();
+            rasterizer.FeedRow(white.data(), kind);
+        }
+    } catch (const Abandoned&) {
+        throw;
+    } catch (...) {
+        // The reader's fault is the page's; the rows stop where they stop.
+    }
+}
+
+void PagesAhead::StoreRow(std::size_t turn, Slot& slot, const RasterLine& line) {
+    const HalftonedRowFormat& format = halftoning_->format;
+    const std::size_t length = format.BytesOf(line);
     if (slot.filling && slot.filling->bytes.size() + length > blockBytes_) Publish(turn, slot);
     if (!slot.filling) slot.filling = TakeBlock(turn, slot);
     Block& block = *slot.filling;
-    block.rows.push_back({block.bytes.size(), first, length});
-    block.bytes.insert(block.bytes.end(), row.begin() + static_cast<std::ptrdiff_t>(first),
-                       row.begin() + static_cast<std::ptrdiff_t>(last));
+    format.Keep(line, block.bytes);
+    ++block.rows;
     // The page being printed goes to the caller a batch at a time.
-    if (block.rows.size() >= kBatchRows && turn == current_) Publish(turn, slot);
+    if (block.rows >= kBatchRows && turn == current_) Publish(turn, slot);
 }
 
 PagesAhead::Opened& PagesAhead::Await(std::size_t turn) {
@@ -251,9 +304,8 @@ PagesAhead::Opened& PagesAhead::Await(std::size_t turn) {
     return slot.page;
 }
 
-void PagesAhead::Rows(std::size_t turn, const std::function<void(std::span<const std::uint8_t>)>& takeRow) {
-    std::vector<std::uint8_t> sheetRow;
-    std::size_t dirtyFrom = 0, dirtyTo = 0;  // the part of sheetRow not white
+void PagesAhead::Rows(std::size_t turn, const std::function<void(const HalftonedRow&)>& takeRow) {
+    HalftonedRow row;
     std::deque<std::unique_ptr<Block>> taken;
     for (;;) {
         {
@@ -263,7 +315,7 @@ void PagesAhead::Rows(std::size_t turn, const std::function<void(std::span<const
             const std::size_t given = taken.size();
             for (std::unique_ptr<Block>& block : taken) {
                 block->bytes.clear();
-                block->rows.clear();
+                block->rows = 0;
                 spare_.push_back(std::move(block));
             }
             taken.clear();
@@ -275,20 +327,12 @@ void PagesAhead::Rows(std::size_t turn, const std::function<void(std::span<const
                 return;
             }
             taken.swap(slot.ready);
-            if (sheetRow.empty()) {
-                sheetRow.assign(static_cast<std::size_t>(slot.page.sheetWidth) * (slot.page.grey ? 1u : 3u),
-                                kPaperWhite);
-            }
         }
         for (const std::unique_ptr<Block>& block : taken) {
-            for (const Block::Row& row : block->rows) {
-                std::fill(sheetRow.begin() + static_cast<std::ptrdiff_t>(dirtyFrom),
-                          sheetRow.begin() + static_cast<std::ptrdiff_t>(dirtyTo), kPaperWhite);
-                std::copy_n(block->bytes.begin() + static_cast<std::ptrdiff_t>(row.offset), row.length,
-                            sheetRow.begin() + static_cast<std::ptrdiff_t>(row.start));
-                dirtyFrom = row.start;
-                dirtyTo = row.start + row.length;
-                takeRow(sheetRow);
+            const std::uint8_t* at = block->bytes.data();
+            for (std::size_t r = 0; r < block->rows; ++r) {
+                at = halftoning_->format.Read(at, row);
+                takeRow(row);
             }
         }
     }

@@ -360,14 +360,21 @@ bool RasterJob::StartPrinterPage(int width, int height, bool grey) {
     return s.Guarded([&] { s.BeginPrinterPage(*s.settings); });
 }
 
-bool RasterJob::WriteLine(std::span<const std::uint8_t> line) {
+RasterJob::LineTurn RasterJob::NextLine() {
     Impl& s = *impl_;
-    if (s.failure) return false;
+    if (s.failure) return LineTurn::Refused;
     if (s.Halted()) {
         EndPageEarly();
-        return false;
+        return LineTurn::Refused;
     }
-    if (!s.pageOpen || s.linesReceived >= s.page.height) return true;  // lines past the page are not printed
+    if (!s.pageOpen || s.linesReceived >= s.page.height) return LineTurn::Dropped;  // lines past the page are not printed
+    return LineTurn::Taken;
+}
+
+bool RasterJob::WriteLine(std::span<const std::uint8_t> line) {
+    Impl& s = *impl_;
+    const LineTurn turn = NextLine();
+    if (turn != LineTurn::Taken) return turn == LineTurn::Dropped;
     const std::size_t expected = static_cast<std::size_t>(s.page.width) * static_cast<std::size_t>(s.channels);
     if (line.size() < expected) {
         Fail(FailureKind::Document,
@@ -379,6 +386,19 @@ bool RasterJob::WriteLine(std::span<const std::uint8_t> line) {
     ++s.linesReceived;
     if (s.pageSkipped) return true;
     return s.Guarded([&] { s.Feed(line.first(expected)); });
+}
+
+bool RasterJob::WriteHalftonedLine(const HalftonedRow& row) {
+    Impl& s = *impl_;
+    const LineTurn turn = NextLine();
+    if (turn != LineTurn::Taken) return turn == LineTurn::Dropped;
+    ++s.linesReceived;
+    if (s.pageSkipped) return true;
+    return s.Guarded([&] {
+        if (s.resampler) throw HostError(kExitFailure, "a halftoned line for a page that is resampled");
+        s.job->FeedHalftonedRow(row);
+        ++s.rowsFed;
+    });
 }
 
 bool RasterJob::EndPage() {

@@ -1,5 +1,6 @@
 #include "print/page_rows.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -63,6 +64,27 @@ int LastInkedEnd(const std::uint8_t* levels, int from, int to) {
     return to;
 }
 
+// The pixels of bytes [inked.first, inked.end) into `levels`, the
+// row's last byte only as far as the row goes.
+template <int kDepth>
+void UnpackAtDepth(const std::uint8_t* bytes, int width, InkedBytes inked, std::uint8_t* levels) {
+    constexpr int kPerByte = 8 / kDepth;
+    constexpr unsigned kMask = (1U << kDepth) - 1;
+    const auto whole = std::min(inked.end, static_cast<std::size_t>(width / kPerByte));
+    for (std::size_t b = inked.first; b < whole; ++b) {
+        const unsigned byte = bytes[b];
+        std::uint8_t* out = levels + b * kPerByte;
+        for (int k = 0; k < kPerByte; ++k) out[k] = static_cast<std::uint8_t>((byte >> (8 - kDepth * (k + 1))) & kMask);
+    }
+    for (std::size_t b = std::max(whole, inked.first); b < inked.end; ++b) {
+        const unsigned byte = bytes[b];
+        const int first = static_cast<int>(b) * kPerByte;
+        for (int k = 0; k < kPerByte && first + k < width; ++k) {
+            levels[first + k] = static_cast<std::uint8_t>((byte >> (8 - kDepth * (k + 1))) & kMask);
+        }
+    }
+}
+
 }  // namespace
 
 void PackPixels(const std::uint8_t* levels, int width, int depth, std::vector<std::uint8_t>& bytes,
@@ -107,6 +129,23 @@ InkedRange FindInkedRange(const std::uint8_t* levels, int width, std::span<const
     }
     if (end == left) end = LastInkedEnd(levels, left, to);
     return {left, end};
+}
+
+InkedBytes InkedBytesOf(InkedRange range, int depth) {
+    if (range.blank()) return {};
+    const auto bitsAt = [depth](int pixel) { return static_cast<std::size_t>(pixel) * static_cast<std::size_t>(depth); };
+    return {bitsAt(range.left) / 8, (bitsAt(range.end) + 7) / 8};
+}
+
+void UnpackPixels(const std::uint8_t* bytes, int width, int depth, InkedRange range, std::uint8_t* levels) {
+    std::memset(levels, 0, static_cast<std::size_t>(width));
+    const InkedBytes inked = InkedBytesOf(range, depth);
+    switch (depth) {
+        case 1: return UnpackAtDepth<1>(bytes, width, inked, levels);
+        case 2: return UnpackAtDepth<2>(bytes, width, inked, levels);
+        case 4: return UnpackAtDepth<4>(bytes, width, inked, levels);
+        default: return UnpackAtDepth<8>(bytes, width, inked, levels);
+    }
 }
 
 PlaneLine DescribePlaneLine(std::uint8_t* data, InkedRange range, int width) {

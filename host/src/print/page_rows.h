@@ -1,6 +1,7 @@
 // Building the module's plane lines from halftoned pixel levels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,5 +29,17 @@ InkedRange FindInkedRange(const std::uint8_t* levels, int width, std::span<const
 // The plane line for a row of `width` pixels inked over `range`: the range
 // ends at `right` = width less `trim`; a blank line has left = right = 0.
 PlaneLine DescribePlaneLine(std::uint8_t* data, InkedRange range, int width);
+
+// The bytes [first, end) of a row packed at `depth` bits that hold the
+// pixels of `range`; none for a blank range. Every other byte is 0.
+struct InkedBytes {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+InkedBytes InkedBytesOf(InkedRange range, int depth);
+
+// The levels PackPixels packed into `bytes`, `width` of them into `levels`:
+// those within `range` from their bytes, the rest 0 unread.
+void UnpackPixels(const std::uint8_t* bytes, int width, int depth, InkedRange range, std::uint8_t* levels);
 
 }  // namespace inkband::host

@@ -11,6 +11,7 @@
 #include "inkband/print_modes.h"
 #include "print/module_job.h"
 #include "inkband/page_limits.h"
+#include "print/halftoned_row.h"
 #include "print/page_rasterizer.h"
 #include "print/setup_block.h"
 
@@ -43,6 +44,7 @@ int CheckedLineWidth(const ModeDescription& mode, int rowsPerBand, int lineWidth
 struct PrintJob::Impl {
     Impl(const PrintSettings& settings, int widestPage, ByteSink writer, PrintObserver* watcher)
         : dither(settings.dither),
+          threads(settings.threads),
           mode(PrintableMode(settings.codes)),
           lineWidth(CheckedLineWidth(mode, RowsPerBand(settings.resolution, settings.variant), widestPage)),
           setup(MakeSetup(settings, lineWidth)),
@@ -50,7 +52,6 @@ struct PrintJob::Impl {
           sink(std::move(writer)),
           observer(watcher) {
         module.SetUpJob(setup);
-        pool = PoolFor(settings.threads);
     }
 
     // Refuses a call the stage does not allow, before anything is done.
@@ -86,8 +87,6 @@ struct PrintJob::Impl {
         pageBytes = 0;
         if (observer != nullptr) observer->OnPageStart(page, width, height);
         module.SetUpPage(setup, PageName());
-        rasterizer.emplace(mode, separator, dither, width, height, pool.get(),
-                           [this](RasterLine& line, const std::uint8_t* const* levels) { SendBuiltRow(line, levels); });
         stage = Stage::InPage;
     }
 
@@ -103,11 +102,15 @@ struct PrintJob::Impl {
         FeedRow(grey.data(), RowPixels::Grey);
     }
 
-    void CheckRow(std::size_t bytes, std::size_t bytesPerPixel, const char* call) const {
+    void CheckRowNumber(const char* call) const {
         if (row >= pageHeight) {
             OutOfOrder(std::string(call) + " after the last of the " + std::to_string(pageHeight) + " rows of " +
                        PageName());
         }
+    }
+
+    void CheckRow(std::size_t bytes, std::size_t bytesPerPixel, const char* call) const {
+        CheckRowNumber(call);
         const std::size_t wanted = static_cast<std::size_t>(pageWidth) * bytesPerPixel;
         if (bytes != wanted) {
             OutOfOrder(std::string(call) + " takes " + std::to_string(wanted) + " bytes for a row of " + PageName() +
@@ -115,7 +118,27 @@ struct PrintJob::Impl {
         }
     }
 
+    void FeedHalftonedRow(const HalftonedRow& halftoned) {
+        Require(Stage::InPage, "FeedHalftonedRow");
+        CheckRowNumber("FeedHalftonedRow");
+        if (rasterizer) OutOfOrder("FeedHalftonedRow after pixel rows of " + PageName());
+        if (!halftonedLines) halftonedLines.emplace(mode, lineWidth);
+        stage = Stage::Failed;  // until the row is sent and completed
+        RasterLine& line = halftonedLines->Rebuild(row, pageWidth, halftoned);
+        SendBuiltRow(line, observer != nullptr ? halftonedLines->Levels(pageWidth) : nullptr);
+        ++row;
+        stage = Stage::InPage;
+    }
+
     void FeedRow(const std::uint8_t* pixels, RowPixels kind) {
+        if (!rasterizer) {
+            if (row > 0) OutOfOrder("a pixel row after halftoned rows of " + PageName());
+            // Started with the first pixel row: a job given rows halftoned
+            // ahead has no use for its workers.
+            if (!pool) pool = PoolFor(threads);
+            rasterizer.emplace(mode, separator, dither, pageWidth, pageHeight, pool.get(),
+                               [this](RasterLine& line, const std::uint8_t* const* levels) { SendBuiltRow(line, levels); });
+        }
         stage = Stage::Failed;  // until the rows it lets through are sent and completed
         rasterizer->FeedRow(pixels, kind);
         ++row;
@@ -147,7 +170,7 @@ struct PrintJob::Impl {
     std::size_t CutPage() {
         Require(Stage::InPage, "CutPage");
         stage = Stage::Failed;  // until the rows fed are sent
-        rasterizer->SendRowsFed();
+        if (rasterizer) rasterizer->SendRowsFed();
         return EndOpenPage();
     }
 
@@ -176,6 +199,7 @@ struct PrintJob::Impl {
     }
 
     const DitherKind dither;
+    const int threads;
     const ModeDescription mode;
     const int lineWidth;
     const SetupBlock setup;
@@ -191,7 +215,10 @@ struct PrintJob::Impl {
     int row = 0;  // the next row to feed
     std::size_t pageBytes = 0;
     std::unique_ptr<LanePool> pool;            // none for one thread
-    std::optional<PageRasterizer> rasterizer;  // reads `mode`, `separator` and `pool`; destroyed first
+    std::optional<HalftonedLines> halftonedLines;  // once a page takes halftoned rows
+    // The open page's, from its first pixel row; reads `mode`, `separator`
+    // and `pool`; destroyed first.
+    std::optional<PageRasterizer> rasterizer;
 };
 
 PrintJob::PrintJob(const PrintSettings& settings, int lineWidth, ByteSink sink, PrintObserver* observer)
@@ -204,6 +231,7 @@ PrintJob& PrintJob::operator=(PrintJob&&) noexcept = default;
 void PrintJob::BeginPage(int width, int height) { impl_->BeginPage(width, height); }
 void PrintJob::FeedRgbRow(std::span<const std::uint8_t> rgb) { impl_->FeedRgbRow(rgb); }
 void PrintJob::FeedGreyRow(std::span<const std::uint8_t> grey) { impl_->FeedGreyRow(grey); }
+void PrintJob::FeedHalftonedRow(const HalftonedRow& row) { impl_->FeedHalftonedRow(row); }
 std::size_t PrintJob::EndPage() { return impl_->EndPage(); }
 std::size_t PrintJob::CutPage() { return impl_->CutPage(); }
 void PrintJob::Finish() { impl_->Finish(); }
