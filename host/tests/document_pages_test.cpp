@@ -246,6 +246,64 @@ TEST(DocumentPages, PagesOfEveryKindHalftonedAheadMakeTheOneThreadStream) {
     }
 }
 
+// Grey pages of their own sizes, turns and edges: grey and equal RGB fills,
+// an antialiased slant, a stroke.
+std::string GreyPdf(ScratchDirectory& directory, int pages) {
+    std::vector<PdfPage> list;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string grey = std::to_string(0.1 * page);
+        const std::string content = grey + " g 20 20 " + std::to_string(40 + 9 * page) + " 50 re f " + grey + " " + grey +
+                                    " " + grey + " rg 30 100 m 250 " + std::to_string(150 + 5 * page) +
+                                    " l 60 190 l f 0 G 2 w 10 10 m 200 40 150 180 270 100 c S";
+        list.push_back({288.0 - 7 * page, 216.0 + 11 * page, content, page % 3 == 0 ? 90 : 0});
+    }
+    const std::string path = directory.File("grey-" + std::to_string(pages) + ".pdf");
+    WriteFile(path, MakePdf(list));
+    return path;
+}
+
+// A job of black ink alone (print-color-mode auto on grey pages, or
+// monochrome) has its PDF pages drawn in grey: its stream is the one their
+// RGB rendering makes, byte for byte, with one thread or several.
+TEST(DocumentPages, GreyPagesPrintTheStreamOfTheirRgbRendering) {
+    ScratchDirectory directory;
+    const std::string path = GreyPdf(directory, 5);
+    for (const ColorMode mode : {ColorMode::Auto, ColorMode::Monochrome}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        JobTicket ticket = SmallPaper(1);
+        ticket.colorMode = mode;
+        const DocumentJobPlan plan = PlanDocumentJob(ticket, {path});
+        Bytes expected;
+        RasterJob job(ticket,
+                      [&](const std::uint8_t* data, std::size_t length) { expected.insert(expected.end(), data, data + length); },
+                      plan.rasterSetup());
+        for (const DocumentJobPlan::Page& planned : plan.pages) {
+            Document& document = *plan.inputs[planned.input].document;
+            OpenedPage page = OpenDocumentPage(plan, document, planned);
+            ASSERT_TRUE(page.grey);
+            ASSERT_EQ(page.channels, 1);
+            // The same frame in RGB, as every PDF page was read before.
+            page.reader = document.OpenPage(
+                planned.index, {.renderDpi = static_cast<double>(LayoutDpi(plan.settings)),
+                                .renderFrame = FrameForPlacement(*page.report.placement, page.report.content)});
+            page.channels = 3;
+            ASSERT_TRUE(job.StartPrinterPage(page.sheetWidth, page.sheetHeight, false));
+            ProduceSheetRows(page, [&](std::span<const std::uint8_t> row) { ASSERT_TRUE(job.WriteLine(row)); });
+            ASSERT_TRUE(job.EndPage());
+        }
+        job.Finish();
+        ASSERT_FALSE(job.failure());
+        for (const int threads : {1, 2, 8}) {
+            SCOPED_TRACE(threads);
+            ticket.threads = threads;
+            const Printed printed = PrintPdf(path, ticket);
+            EXPECT_FALSE(printed.failure);
+            EXPECT_EQ(printed.pages, 5);
+            EXPECT_TRUE(printed.stream == expected);
+        }
+    }
+}
+
 // Pages halftoned ahead with the plan's settings never go into a job that
 // prints with others: it fails before their first row.
 TEST(DocumentPages, AJobWithOtherSettingsThanThePlanTakesNoPageHalftonedAhead) {

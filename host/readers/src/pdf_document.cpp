@@ -22,17 +22,17 @@ namespace inkband::host {
 namespace {
 
 constexpr double kPointsPerInch = 72;
-// The most RGB a strip takes, about 2350 rows of an A4 page at 600 dpi:
-// three strips for such a page. Every strip draws the whole page again (its
-// fonts set up anew, every image in it decoded whole), so fewer strips cost
-// less time; the bitmaps poppler draws into (and what it holds of a page's
-// images) grow with them. This size keeps a photo page printed with one
-// thread within 160 MB; see docs/performance.md for the figures.
+// The most pixels a strip hands over, in bytes: about 2350 rows of an A4
+// page at 600 dpi in RGB (three strips for such a page), or the whole page
+// in grey. Every strip draws the whole page again (its fonts set up anew,
+// every image in it decoded whole), so fewer strips cost less time; the
+// bitmaps poppler draws into (and what it holds of a page's images) grow
+// with them. This size keeps a photo page printed with one thread within
+// 160 MB; see docs/performance.md for the figures.
 constexpr std::size_t kStripBytes = std::size_t{32} << 20;
-constexpr int kRgbBytes = 3;
-// poppler renders a strip into a bitmap of 3 bytes a pixel and an alpha
-// byte, each row padded to 4 bytes, and hands it over copied as 3-byte RGB.
-constexpr std::uint64_t kRenderBytesPerPixel = 4 + 3;
+// poppler renders a strip into a bitmap of the format's bytes a pixel and
+// an alpha byte, each row padded to 4 bytes, and hands it over copied.
+constexpr std::uint64_t kAlphaBytes = 1;
 // poppler's state while a page is drawn (fonts, the content's operators, an
 // antialiasing row), beyond the document it keeps open. Images in the
 // content are decoded as poppler draws them and are not foreseen here.
@@ -87,10 +87,10 @@ void CheckFrame(const PageOptions::RenderFrame& frame, double widthPoints, doubl
     }
 }
 
-// Rows of the strips a page of `width` x `height` pixels is drawn in: as few
-// strips as kStripBytes allows, all of the same height.
-int StripRows(int width, int height) {
-    const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 1)) * kRgbBytes;
+// Rows of the strips a page of `width` x `height` pixels of `pixelBytes`
+// is drawn in: as few strips as kStripBytes allows, all of the same height.
+int StripRows(int width, int height, int pixelBytes) {
+    const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 1)) * static_cast<std::size_t>(pixelBytes);
     const auto most =
         static_cast<int>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, static_cast<std::size_t>(std::max(height, 1))));
     const int strips = (height + most - 1) / most;
@@ -113,17 +113,26 @@ public:
           page_(std::move(page)),
           frame_(frame),
           stripRows_(std::clamp(stripRows, 1, std::max(info.height, 1))) {
-        renderer_.set_image_format(poppler::image::format_rgb24);
+        renderer_.set_image_format(Format());
         renderer_.set_render_hint(poppler::page_renderer::antialiasing);
         renderer_.set_render_hint(poppler::page_renderer::text_antialiasing);
     }
 
     std::uint64_t WorkingBytes() const override {
         const auto width = static_cast<std::uint64_t>(Info().width);
-        return kRenderFixedBytes + (width * kRenderBytesPerPixel + 2 * 4) * static_cast<std::uint64_t>(stripRows_);
+        const auto pixelBytes = static_cast<std::uint64_t>(PixelBytes());
+        return kRenderFixedBytes + (width * (2 * pixelBytes + kAlphaBytes) + 2 * 4) * static_cast<std::uint64_t>(stripRows_);
     }
 
 private:
+    // Grey straight from poppler (its own conversion of each colour to
+    // grey) where the page is asked for in grey: a third of the bytes to
+    // draw, composite and copy.
+    poppler::image::format_enum Format() const {
+        return Info().format == PixelFormat::Grey ? poppler::image::format_gray8 : poppler::image::format_rgb24;
+    }
+    int PixelBytes() const { return Info().format == PixelFormat::Grey ? 1 : 3; }
+
     void DecodeRows(int count, std::uint8_t* out) override {
         const std::size_t rowBytes = RowBytes();
         for (int row = RowsRead(); count > 0; ++row, --count, out += rowBytes) {
@@ -132,7 +141,7 @@ private:
             // that pixel stays paper.
             const int y = row - stripFirst_;
             const auto copyBytes =
-                y < strip_.height() ? static_cast<std::size_t>(std::min(Info().width, strip_.width())) * kRgbBytes : 0;
+                y < strip_.height() ? static_cast<std::size_t>(std::min(Info().width, strip_.width())) * static_cast<std::size_t>(PixelBytes()) : 0;
             if (copyBytes > 0) {
                 std::memcpy(out, strip_.const_data() + static_cast<std::ptrdiff_t>(y) * strip_.bytes_per_row(),
                             copyBytes);
@@ -149,7 +158,7 @@ private:
         poppler::image image =
             renderer_.render_page(page_.get(), info.dpiX, info.dpiY, frame_.x, frame_.y + firstRow, info.width, rows,
                                   PopplerTurn(frame_.rotation));
-        if (!image.is_valid() || image.format() != poppler::image::format_rgb24) {
+        if (!image.is_valid() || image.format() != Format()) {
             throw ReadError(ReadError::Kind::Corrupt, path_,
                             WithComplaint("PDF page cannot be rendered at rows from " + std::to_string(firstRow)));
         }
@@ -204,7 +213,7 @@ public:
         }
         const poppler::rectf box = page->page_rect(poppler::crop_box);
         PageInfo info;
-        info.format = PixelFormat::Rgb;
+        info.format = options.renderGrey ? PixelFormat::Grey : PixelFormat::Rgb;
         const poppler::page::orientation_enum turn = page->orientation();
         const bool sideways = turn == poppler::page::landscape || turn == poppler::page::seascape;
         info.widthPoints = sideways ? box.height() : box.width();
@@ -229,7 +238,7 @@ public:
         CheckImageSize(path_, frame.width, frame.height);
         info.width = frame.width;
         info.height = frame.height;
-        const int stripRows = options.renderStripRows > 0 ? options.renderStripRows : StripRows(info.width, info.height);
+        const int stripRows = options.renderStripRows > 0 ? options.renderStripRows : StripRows(info.width, info.height, options.renderGrey ? 1 : 3);
         return std::make_unique<PdfPageReader>(path_, document_, std::move(page), info, frame, stripRows);
     }
 

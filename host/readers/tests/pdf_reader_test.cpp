@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inkband/readers/document.h"
@@ -73,24 +74,80 @@ TEST(PdfReader, RendersWhatThePageDraws) {
 TEST(PdfReader, StripsAddUpToTheWholePage) {
     ScratchDirectory directory;
     auto document = OpenDocument(WriteDrawing(directory));
-    for (const int pageIndex : {0, 2}) {
-        SCOPED_TRACE(pageIndex);
-        auto whole = document->OpenPage(pageIndex, {.renderDpi = 150, .renderStripRows = 100000});
-        auto strips = document->OpenPage(pageIndex, {.renderDpi = 150, .renderStripRows = 7});
+    for (const auto& [pageIndex, grey] : {std::pair{0, false}, {2, false}, {0, true}, {2, true}}) {
+        SCOPED_TRACE(::testing::Message() << "page " << pageIndex << (grey ? " in grey" : " in RGB"));
+        auto whole = document->OpenPage(pageIndex, {.renderDpi = 150, .renderStripRows = 100000, .renderGrey = grey});
+        auto strips = document->OpenPage(pageIndex, {.renderDpi = 150, .renderStripRows = 7, .renderGrey = grey});
         const std::vector<std::uint8_t> expected = ReadAllRows(*whole);
         // Pulled in pieces that straddle the strips.
         std::vector<std::uint8_t> pixels(expected.size());
-        const auto rowBytes = static_cast<std::size_t>(strips->Info().width) * 3;
+        const auto rowBytes = static_cast<std::size_t>(strips->Info().width) * (grey ? 1 : 3);
         for (int row = 0; row < strips->Info().height;) {
             const int count = std::min(5, strips->Info().height - row);
             strips->ReadRows(count, pixels.data() + static_cast<std::size_t>(row) * rowBytes);
             row += count;
         }
         EXPECT_TRUE(pixels == expected);
-        EXPECT_NE(std::count(expected.begin(), expected.end(), 0), 0);  // something was drawn
+        EXPECT_NE(std::count_if(expected.begin(), expected.end(), [](std::uint8_t v) { return v < 128; }), 0);  // something was drawn
     }
 }
 
+// Pages asked for in grey are drawn in grey by poppler. Where the page is
+// grey (grey and equal RGB fills, antialiased edges, a turn, a frame) its
+// bytes are exactly each RGB pixel's three equal components, so that a grey
+// page prints as its RGB rendering did; a colour becomes the grey of its
+// luminance, so that red on a printer of black ink alone is a dark grey
+// rather than paper.
+TEST(PdfReader, GreyPagesAreDrawnInGrey) {
+    ScratchDirectory directory;
+    const std::string path = directory.File("greys.pdf");
+    const std::string greys =
+        "0.5 g 20 20 100 60 re f 0.2 0.2 0.2 rg 30 100 m 250 200 l 60 190 l f 0 G 3 w 10 10 m 200 40 150 180 270 100 c S "
+        "0.75 0.75 0.75 RG 1.5 w 140 20 m 280 150 l S";
+    WriteFile(path, MakePdf({{288, 216, greys, 0}, {288, 216, greys, 90}, {288, 216, kDrawing, 0}}));
+    auto document = OpenDocument(path);
+    struct Case {
+        int page;
+        PageOptions options;
+    };
+    const Case cases[] = {
+        {0, {.renderDpi = 100}},
+        {1, {.renderDpi = 72}},
+        {0, {.renderStripRows = 9, .renderFrame = PageOptions::RenderFrame{150, 120, 90, 12, 30, 300, 400}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << test.page << " at " << test.options.renderDpi);
+        PageOptions greyOptions = test.options;
+        greyOptions.renderGrey = true;
+        auto grey = document->OpenPage(test.page, greyOptions);
+        auto rgb = document->OpenPage(test.page, test.options);
+        EXPECT_EQ(grey->Info().format, PixelFormat::Grey);
+        ASSERT_EQ(grey->Info().width, rgb->Info().width);
+        ASSERT_EQ(grey->Info().height, rgb->Info().height);
+        const std::vector<std::uint8_t> greyPixels = ReadAllRows(*grey);
+        const std::vector<std::uint8_t> rgbPixels = ReadAllRows(*rgb);
+        ASSERT_EQ(greyPixels.size() * 3, rgbPixels.size());
+        int unequal = 0, differ = 0, edges = 0;
+        for (std::size_t i = 0; i < greyPixels.size(); ++i) {
+            const std::uint8_t* pixel = rgbPixels.data() + i * 3;
+            unequal += pixel[0] != pixel[1] || pixel[1] != pixel[2] ? 1 : 0;
+            differ += greyPixels[i] != pixel[0] ? 1 : 0;
+            edges += pixel[0] != 0 && pixel[0] != 255 && pixel[0] != 127 && pixel[0] != 128 && pixel[0] != 191 &&
+                             pixel[0] != 51
+                         ? 1
+                         : 0;
+        }
+        EXPECT_EQ(unequal, 0);
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(edges, 50);  // antialiased edges were compared too
+    }
+    auto colours = document->OpenPage(2, {.renderDpi = 72, .renderGrey = true});
+    const std::vector<std::uint8_t> pixels = ReadAllRows(*colours);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 288 + static_cast<std::size_t>(x)]; };
+    EXPECT_NEAR(at(200, 130), 0.3 * 255, 2);   // red
+    EXPECT_NEAR(at(100, 100), 0.11 * 255, 2);  // blue
+    EXPECT_EQ(at(250, 130), 255);              // paper
+}
 
 // A frame renders the page at its resolutions and turn and keeps its crop:
 // every pixel away from the square's edges is black exactly where the

@@ -67,6 +67,7 @@ struct Case {
     const char* name;
     std::function<void(const std::string&)> write;
     bool dominated;  // one large buffer makes most of the estimate
+    PageOptions options{};
 };
 
 TEST(WorkingBytes, AtLeastWhatEachReaderAllocatesAndCloseWhereOneBufferDominates) {
@@ -117,13 +118,18 @@ TEST(WorkingBytes, AtLeastWhatEachReaderAllocatesAndCloseWhereOneBufferDominates
              WriteFile(path, MakePdf({{595, 842, "0 0.6 1 rg 72 72 300 500 re f 1 0 0 rg 300 500 100 100 re f", 0}}));
          },
          false},
+        {"PDF page at 600 dpi in grey, in one strip",
+         [](const std::string& path) {
+             WriteFile(path, MakePdf({{576, 810, "0.4 g 72 72 300 500 re f 0 g 300 500 100 100 re f", 0}}));
+         },
+         false, {.renderDpi = 600, .renderGrey = true}},
     };
     ScratchDirectory scratch;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = scratch.File("page");
         test.write(path);
-        const Measured measured = ReadMeasured(path);
+        const Measured measured = ReadMeasured(path, test.options);
         EXPECT_GE(measured.estimate, measured.peak);
         // Within a quarter, or the fixed allowances for the libraries' state.
         if (test.dominated) {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "inkband/print_modes.h"
 #include "job/ticket_placement.h"
 #include "layout/row_resampler.h"
+#include "print/ink_model.h"
 
 namespace inkband::host {
 namespace {
@@ -19,6 +21,17 @@ Content ContentOf(const PageInfo& info) {
     Content content{{info.width, info.height}, std::nullopt};
     if (info.dpiX > 0 && info.dpiY > 0) content.resolution = ContentResolution{info.dpiX, info.dpiY};
     return content;
+}
+
+// Whether every plane of the job's mode is a black one. Its PDF pages are
+// then drawn in grey: a third of the pixels' bytes for poppler to draw and
+// for the job to separate, and a grey pixel separates as the RGB pixel of
+// three equal components does (ink_model.h), so grey pages print the same.
+bool InksBlackAlone(const PrintSettings& settings) {
+    const std::vector<std::uint8_t> letters = InputLetters(DescribeMode(settings.codes));
+    return !letters.empty() && std::all_of(letters.begin(), letters.end(), [](std::uint8_t letter) {
+        return ChannelOfLetter(letter) == InkChannel::Black;
+    });
 }
 
 int ChannelsOfPage(const PageInfo& info) { return info.format == PixelFormat::Grey ? 1 : 3; }
@@ -74,6 +87,7 @@ OpenedPage OpenDocumentPage(const DocumentJobPlan& plan, Document& document, con
     options.renderDpi = LayoutDpi(plan.settings);
     options.cmykAsRgb = true;
     options.intent = RenderingIntentFor(plan.ticket, documentPage);
+    options.renderGrey = documentPage && InksBlackAlone(plan.settings);
     OpenedPage opened;
     opened.report.source = input.path + (document.PageCount() > 1 ? " page " + std::to_string(page.index + 1) : "");
     opened.reader = document.OpenPage(page.index, options);

@@ -13,13 +13,26 @@ constexpr int kShortestWhiteRun = 16;
 template <RowPixels kKind>
 constexpr std::size_t kPixelBytes = kKind == RowPixels::Grey ? 1 : 3;
 
-// Whether the `count` pixels at `pixel` are all white (0xFF in every byte).
-template <RowPixels kKind>
-bool AllWhite(const std::uint8_t* pixel, std::size_t count) {
-    constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    std::uint64_t words[3] = {kAll, kAll, kAll};
-    std::memcpy(words, pixel, count * kPixelBytes<kKind>);
-    return (words[0] & words[1] & words[2]) == kAll;
+// Whether the kCount pixels at `pixel` are all white (0xFF in every byte):
+// whole words where the bytes make them, else byte by byte, so that no
+// word is pieced together in memory from a byte stored just before (which
+// the processor cannot forward, and waits for).
+template <RowPixels kKind, std::size_t kCount>
+bool AllWhite(const std::uint8_t* pixel) {
+    constexpr std::size_t kBytes = kCount * kPixelBytes<kKind>;
+    if constexpr (kBytes % 8 == 0) {
+        std::uint64_t all = ~std::uint64_t{0};
+        for (std::size_t i = 0; i < kBytes; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, pixel + i, sizeof word);
+            all &= word;
+        }
+        return all == ~std::uint64_t{0};
+    } else {
+        std::uint8_t all = 0xFF;
+        for (std::size_t i = 0; i < kBytes; ++i) all &= pixel[i];
+        return all == 0xFF;
+    }
 }
 
 }  // namespace
@@ -56,7 +69,7 @@ void RowSeparator::AmountsOf(const std::uint8_t* pixels, SeparatedRow& row) cons
     std::uint8_t* const out = row.amounts.data();
     std::vector<PixelRun>& white = row.white;
     white.clear();
-    const auto isWhite = [pixels](std::size_t x) { return AllWhite<kKind>(pixels + x * kBytes, 1); };
+    const auto isWhite = [pixels](std::size_t x) { return AllWhite<kKind, 1>(pixels + x * kBytes); };
     const auto separate = [pixels, out](std::size_t from, std::size_t to) {
         for (std::size_t x = from; x < to; ++x) {
             const std::uint8_t* pixel = pixels + x * kBytes;
@@ -70,11 +83,11 @@ void RowSeparator::AmountsOf(const std::uint8_t* pixels, SeparatedRow& row) cons
     };
     std::size_t done = 0;  // pixels before it are separated or in a run
     for (std::size_t x = 0; findWhite && x + 8 <= width; x += 8) {
-        if (!AllWhite<kKind>(pixels + x * kBytes, 8)) continue;
+        if (!AllWhite<kKind, 8>(pixels + x * kBytes)) continue;
         std::size_t begin = x;
         while (begin > done && isWhite(begin - 1)) --begin;
         std::size_t end = x + 8;
-        while (end + 8 <= width && AllWhite<kKind>(pixels + end * kBytes, 8)) end += 8;
+        while (end + 8 <= width && AllWhite<kKind, 8>(pixels + end * kBytes)) end += 8;
         while (end < width && isWhite(end)) ++end;
         if (end - begin < static_cast<std::size_t>(kShortestWhiteRun)) continue;
         separate(done, begin);

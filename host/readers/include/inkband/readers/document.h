@@ -27,9 +27,13 @@ struct PageOptions {
     // Resolution a PDF page is rendered at; images keep their own pixels.
     double renderDpi = 300;
     // Rows a PDF page is rendered at a time; 0 picks as few strips of the
-    // same height as 32 MiB of RGB a strip allows (three for an A4 page at
-    // 600 dpi). Only the strip is ever in memory, never the whole page.
+    // same height as 32 MiB of pixels a strip allows (three for an A4 page
+    // at 600 dpi in RGB, one in grey). Only the strip is ever in memory.
     int renderStripRows = 0;
+    // PDF pages come as grey (PixelFormat::Grey), each colour turned to
+    // grey by poppler as it draws, rather than as RGB: for jobs that ink
+    // black alone. Images keep their own pixel format.
+    bool renderGrey = false;
     // CMYK TIFF pages come as ink amounts (PixelFormat::Cmyk) for a later
     // separation step; true asks for them as RGB instead (see CmykToRgb).
     bool cmykAsRgb = false;
