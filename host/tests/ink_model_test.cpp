@@ -62,20 +62,28 @@ TEST(InkRoles, TiersShareTheAmountWithoutLoss) {
     }
 }
 
+// Grey goes to black beside colour inks; black alone takes a colour's
+// luminance, so that pure colours still print (they printed as paper when
+// black took only their grey part).
 TEST(Separation, MovesGreyToBlackOnlyWhenTheLayoutHasBlack) {
     struct Case {
         std::uint8_t rgb[3];
-        bool hasBlack;
+        BlackInk black;
         ChannelAmounts expected;
     };
     const Case cases[] = {
-        {{64, 128, 255}, true, {191, 127, 0, 0}},
-        {{51, 51, 51}, true, {0, 0, 0, 204}},
-        {{51, 51, 51}, false, {204, 204, 204, 0}},
-        {{200, 90, 30}, true, {0, 110, 170, 55}},
+        {{64, 128, 255}, BlackInk::WithColour, {191, 127, 0, 0}},
+        {{51, 51, 51}, BlackInk::WithColour, {0, 0, 0, 204}},
+        {{51, 51, 51}, BlackInk::None, {204, 204, 204, 0}},
+        {{200, 90, 30}, BlackInk::WithColour, {0, 110, 170, 55}},
+        {{51, 51, 51}, BlackInk::Alone, {0, 0, 0, 204}},
+        {{255, 0, 0}, BlackInk::Alone, {0, 0, 0, 178}},
+        {{0, 0, 255}, BlackInk::Alone, {0, 0, 0, 227}},
+        {{200, 90, 30}, BlackInk::Alone, {0, 0, 0, 139}},
+        {{255, 255, 255}, BlackInk::Alone, {0, 0, 0, 0}},
     };
     for (const Case& test : cases) {
-        const ChannelAmounts amounts = SeparatePixel(test.rgb[0], test.rgb[1], test.rgb[2], test.hasBlack);
+        const ChannelAmounts amounts = SeparatePixel(test.rgb[0], test.rgb[1], test.rgb[2], test.black);
         EXPECT_EQ(amounts.cyan, test.expected.cyan);
         EXPECT_EQ(amounts.magenta, test.expected.magenta);
         EXPECT_EQ(amounts.yellow, test.expected.yellow);

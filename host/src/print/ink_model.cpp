@@ -76,8 +76,14 @@ TierTable MakeTierTable(const InkRole& role) {
     return table;
 }
 
+BlackInk BlackInkOf(const std::vector<InkRole>& roles) {
+    const auto isBlack = [](const InkRole& role) { return role.channel == InkChannel::Black; };
+    if (std::none_of(roles.begin(), roles.end(), isBlack)) return BlackInk::None;
+    return std::all_of(roles.begin(), roles.end(), isBlack) ? BlackInk::Alone : BlackInk::WithColour;
+}
+
 Separator::Separator(const std::vector<std::uint8_t>& letters) : roles_(InkRolesOf(letters)) {
-    hasBlack_ = std::any_of(roles_.begin(), roles_.end(), [](const InkRole& role) { return role.channel == InkChannel::Black; });
+    black_ = BlackInkOf(roles_);
     for (const InkRole& role : roles_) tables_.push_back(MakeTierTable(role));
 }
 

@@ -36,19 +36,37 @@ InkChannel ChannelOfLetter(std::uint8_t letter);
 // The role of each plane of a layout, from its letters in plane order.
 std::vector<InkRole> InkRolesOf(const std::vector<std::uint8_t>& letters);
 
-// Channel amounts of one RGB pixel, 0 (no ink) to 255 (full ink). With a
-// black plane the grey part of the three colours moves to black (full
-// under-colour removal); without one, black is 0.
+// What black ink a layout has: none, beside colour inks, or black alone.
+enum class BlackInk { None, WithColour, Alone };
+BlackInk BlackInkOf(const std::vector<InkRole>& roles);
+
+// The grey a colour prints as where black is the only ink: its luminance,
+// weighted 0.3, 0.59 and 0.11 as poppler weighs it when it draws a page in
+// grey, so that a document prints the same from RGB rows and grey ones. A
+// grey pixel keeps its value.
+inline int LuminanceOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return (30 * red + 59 * green + 11 * blue + 50) / 100;
+}
+
+// Channel amounts of one RGB pixel, 0 (no ink) to 255 (full ink). With
+// colour inks and black, the grey part of the three colours moves to black
+// (full under-colour removal); without black, black is 0; with black alone,
+// black takes the colour's luminance (were it to take only the grey part,
+// pure red or blue would print as paper) and the colours nothing.
 struct ChannelAmounts {
     int cyan = 0, magenta = 0, yellow = 0, black = 0;
     int Of(InkChannel channel) const;
 };
-inline ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool hasBlack) {
+inline ChannelAmounts SeparatePixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, BlackInk black) {
     ChannelAmounts amounts;
+    if (black == BlackInk::Alone) {
+        amounts.black = 255 - LuminanceOf(red, green, blue);
+        return amounts;
+    }
     amounts.cyan = 255 - red;
     amounts.magenta = 255 - green;
     amounts.yellow = 255 - blue;
-    if (hasBlack) {
+    if (black == BlackInk::WithColour) {
         amounts.black = std::min({amounts.cyan, amounts.magenta, amounts.yellow});
         amounts.cyan -= amounts.black;
         amounts.magenta -= amounts.black;
@@ -89,12 +107,12 @@ public:
 
     const std::vector<InkRole>& roles() const { return roles_; }
     const TierTable& table(std::size_t plane) const { return tables_[plane]; }
-    bool hasBlack() const { return hasBlack_; }
+    BlackInk black() const { return black_; }
 
 private:
     std::vector<InkRole> roles_;
     std::vector<TierTable> tables_;
-    bool hasBlack_ = false;
+    BlackInk black_ = BlackInk::None;
 };
 
 template <typename Work>
@@ -103,20 +121,25 @@ void Separator::WithCoverage(std::size_t plane, const std::uint8_t* pixels, RowP
     const InkChannel channel = roles_[plane].channel;
     if (kind == RowPixels::Grey) {
         // Grey is all black where there is black ink, else all colour.
-        if (hasBlack_ && channel != InkChannel::Black) {
+        if (black_ != BlackInk::None && channel != InkChannel::Black) {
             const std::uint16_t none = table[0];
             return work([none](int) { return none; });
         }
         return work([&table, pixels](int x) { return table[static_cast<std::size_t>(255 - pixels[x])]; });
     }
-    // With black, black takes 255 - max(r, g, b) and each colour what is
-    // left of it above that.
+    // Black alone takes the luminance; black beside colours 255 - max(r, g,
+    // b), and each colour what is left of it above that.
+    if (black_ == BlackInk::Alone) {
+        return work([&table, pixels](int x) {
+            return table[static_cast<std::size_t>(255 - LuminanceOf(pixels[x * 3], pixels[x * 3 + 1], pixels[x * 3 + 2]))];
+        });
+    }
     const auto brightest = [pixels](int x) { return std::max({pixels[x * 3], pixels[x * 3 + 1], pixels[x * 3 + 2]}); };
     if (channel == InkChannel::Black) {
         return work([&table, brightest](int x) { return table[static_cast<std::size_t>(255 - brightest(x))]; });
     }
     const int component = static_cast<int>(channel);
-    if (hasBlack_) {
+    if (black_ == BlackInk::WithColour) {
         return work([&table, brightest, pixels, component](int x) {
             return table[static_cast<std::size_t>(brightest(x) - pixels[x * 3 + component])];
         });

@@ -37,8 +37,8 @@ bool AllWhite(const std::uint8_t* pixel) {
 
 }  // namespace
 
-RowSeparator::RowSeparator(const Separator& separator, int width) : hasBlack_(separator.hasBlack()), width_(width) {
-    const ChannelAmounts white = SeparatePixel(0xFF, 0xFF, 0xFF, hasBlack_);
+RowSeparator::RowSeparator(const Separator& separator, int width) : black_(separator.black()), width_(width) {
+    const ChannelAmounts white = SeparatePixel(0xFF, 0xFF, 0xFF, black_);
     for (std::size_t plane = 0; plane < separator.roles().size(); ++plane) {
         const auto amount = static_cast<std::size_t>(white.Of(separator.roles()[plane].channel));
         if (amount != 0 || separator.table(plane)[amount] != 0) whiteIsBlank_ = false;
@@ -52,16 +52,22 @@ SeparatedRow RowSeparator::MakeRow() const {
 }
 
 void RowSeparator::Separate(const std::uint8_t* pixels, RowPixels kind, SeparatedRow& row) const {
+    // Grey separates alike with black beside colours or alone: all black.
     if (kind == RowPixels::Grey) {
-        return hasBlack_ ? AmountsOf<RowPixels::Grey, true>(pixels, row) : AmountsOf<RowPixels::Grey, false>(pixels, row);
+        return black_ == BlackInk::None ? AmountsOf<RowPixels::Grey, BlackInk::None>(pixels, row)
+                                        : AmountsOf<RowPixels::Grey, BlackInk::WithColour>(pixels, row);
     }
-    hasBlack_ ? AmountsOf<RowPixels::Rgb, true>(pixels, row) : AmountsOf<RowPixels::Rgb, false>(pixels, row);
+    switch (black_) {
+        case BlackInk::None: return AmountsOf<RowPixels::Rgb, BlackInk::None>(pixels, row);
+        case BlackInk::WithColour: return AmountsOf<RowPixels::Rgb, BlackInk::WithColour>(pixels, row);
+        case BlackInk::Alone: return AmountsOf<RowPixels::Rgb, BlackInk::Alone>(pixels, row);
+    }
 }
 
 // One pass: runs of white are looked for 8 pixels at a time (a run of at
 // least kShortestWhiteRun holds 8 white pixels from a multiple of 8 on),
 // and grown from there; the pixels between them are separated.
-template <RowPixels kKind, bool kHasBlack>
+template <RowPixels kKind, BlackInk kBlack>
 void RowSeparator::AmountsOf(const std::uint8_t* pixels, SeparatedRow& row) const {
     constexpr std::size_t kBytes = kPixelBytes<kKind>;
     const auto width = static_cast<std::size_t>(width_);
@@ -75,7 +81,7 @@ void RowSeparator::AmountsOf(const std::uint8_t* pixels, SeparatedRow& row) cons
             const std::uint8_t* pixel = pixels + x * kBytes;
             const std::uint8_t green = kKind == RowPixels::Grey ? pixel[0] : pixel[1];
             const std::uint8_t blue = kKind == RowPixels::Grey ? pixel[0] : pixel[2];
-            const ChannelAmounts amounts = SeparatePixel(pixel[0], green, blue, kHasBlack);
+            const ChannelAmounts amounts = SeparatePixel(pixel[0], green, blue, kBlack);
             const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(amounts.cyan), static_cast<std::uint8_t>(amounts.magenta),
                                            static_cast<std::uint8_t>(amounts.yellow), static_cast<std::uint8_t>(amounts.black)};
             std::memcpy(out + x * 4, bytes, sizeof bytes);

@@ -22,10 +22,10 @@ public:
     void Separate(const std::uint8_t* pixels, RowPixels kind, SeparatedRow& row) const;
 
 private:
-    template <RowPixels kKind, bool kHasBlack>
+    template <RowPixels kKind, BlackInk kBlack>
     void AmountsOf(const std::uint8_t* pixels, SeparatedRow& row) const;
 
-    const bool hasBlack_;
+    const BlackInk black_;
     const int width_;
     // Whether paper white separates to coverage 0 on every plane, which lets
     // white runs go unseparated; it does with every tier table, but the
