@@ -28,10 +28,7 @@ Content ContentOf(const PageInfo& info) {
 // for the job to separate, and a grey pixel separates as the RGB pixel of
 // three equal components does (ink_model.h), so grey pages print the same.
 bool InksBlackAlone(const PrintSettings& settings) {
-    const std::vector<std::uint8_t> letters = InputLetters(DescribeMode(settings.codes));
-    return !letters.empty() && std::all_of(letters.begin(), letters.end(), [](std::uint8_t letter) {
-        return ChannelOfLetter(letter) == InkChannel::Black;
-    });
+    return BlackInkOf(InkRolesOf(InputLetters(DescribeMode(settings.codes)))) == BlackInk::Alone;
 }
 
 int ChannelsOfPage(const PageInfo& info) { return info.format == PixelFormat::Grey ? 1 : 3; }
