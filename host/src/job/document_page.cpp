@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/lane_pool.h"
+#include "job/rows_ahead_reader.h"
 #include "job/ticket_placement.h"
 #include "layout/row_resampler.h"
 
@@ -19,6 +21,15 @@ Content ContentOf(const PageInfo& info) {
     Content content{{info.width, info.height}, std::nullopt};
     if (info.dpiX > 0 && info.dpiY > 0) content.resolution = ContentResolution{info.dpiX, info.dpiY};
     return content;
+}
+
+// An image alone in its job decodes on a thread of its own while the pool
+// halftones it (rows_ahead_reader.h). A longer job's pages are read ahead
+// whole by PagesAhead's workers instead; a PDF page's reader shares the
+// plan's poppler document, which stays on the thread that opened it.
+bool DecodesAhead(const DocumentJobPlan& plan, const Document& document) {
+    return document.Format() != DocumentFormat::Pdf && plan.pages.size() == 1 &&
+           LanePool::ThreadsFor(plan.ticket.threads) > 1;
 }
 
 int ChannelsOfPage(const PageInfo& info) { return info.format == PixelFormat::Grey ? 1 : 3; }
@@ -77,6 +88,7 @@ OpenedPage OpenDocumentPage(const DocumentJobPlan& plan, Document& document, con
     OpenedPage opened;
     opened.report.source = input.path + (document.PageCount() > 1 ? " page " + std::to_string(page.index + 1) : "");
     opened.reader = document.OpenPage(page.index, options);
+    if (DecodesAhead(plan, document)) opened.reader = std::make_unique<RowsAheadReader>(std::move(opened.reader));
     const PageInfo info = opened.reader->Info();
     opened.report.content = info;
     opened.channels = ChannelsOfPage(info);
