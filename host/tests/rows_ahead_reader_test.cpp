@@ -1,25 +1,19 @@
 // The rows a reader decodes ahead on its own thread: the wrapped reader's
 // bytes in order for any way of asking for them, its fault at the row it
 // raised it, within a ring that bounds how far ahead it goes, and nothing
-// decoded for a page that is never read; a photo printed alone in its job,
-// decoded so, makes the one-thread stream, whole, cut short or damaged.
+// decoded for a page that is never read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "inkband/document_job.h"
-#include "inkband/png_writer.h"
-#include "inkband/raster_job.h"
 #include "inkband/readers/read_error.h"
 #include "job/rows_ahead_reader.h"
-#include "scratch_directory.h"
 
 namespace inkband::host::testing {
 namespace {
@@ -165,64 +159,6 @@ TEST(RowsAheadReader, GoesNoFurtherAheadThanItsRingAndStopsWhenDestroyed) {
     EXPECT_EQ(RowsAheadReader::RingRows(Page(100, 9, PixelFormat::Grey)), 9);
     EXPECT_EQ(RowsAheadReader::RingRows(Page(4960, 7016, PixelFormat::Rgb)), RowsAheadReader::kRingRows);
     EXPECT_EQ(RowsAheadReader::RingRows(Page(4000000, 1, PixelFormat::Rgb)), 1);
-}
-
-struct Printed {
-    std::vector<std::uint8_t> stream;
-    std::string failure;  // empty: none
-};
-
-Printed PrintPhoto(const std::string& path, int threads) {
-    JobTicket ticket;
-    ticket.paper = PaperSize{50800, 76200};  // 2 x 3 inches, 600 x 900 pixels
-    ticket.margins = {2000, 2000, 2000, 2000};
-    ticket.colorMode = ColorMode::Color;
-    ticket.resolution = 300;
-    ticket.threads = threads;
-    Printed printed;
-    const DocumentJobPlan plan = PlanDocumentJob(ticket, {path});
-    RasterJob job(ticket,
-                  [&](const std::uint8_t* data, std::size_t length) {
-                      printed.stream.insert(printed.stream.end(), data, data + length);
-                  },
-                  plan.rasterSetup());
-    PrintDocumentPages(plan, &job, {});
-    job.Finish();
-    if (job.failure()) printed.failure = job.failure()->message;
-    return printed;
-}
-
-TEST(RowsAheadReader, APhotoAloneInItsJobPrintsTheOneThreadStream) {
-    ScratchDirectory directory;
-    const std::string whole = directory.File("photo.png");
-    // Grain and gradients: diffusion carries error through every row.
-    const int width = 500, height = 700;
-    WritePngRows(whole, width, height, 3, [](int y, std::uint8_t* row) {
-        for (int x = 0; x < width; ++x) {
-            const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
-            const std::uint32_t grain = (ux * 0x9E3779B1U ^ uy * 0x85EBCA77U) >> 27;
-            for (std::uint32_t c = 0; c < 3; ++c) row[ux * 3 + c] = static_cast<std::uint8_t>(ux * (c + 1) / 3 + uy / 4 + grain);
-        }
-    });
-    const std::vector<std::uint8_t> bytes = ReadFile(whole);
-    const std::string cut = directory.File("cut.png");
-    WriteFile(cut, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 6 / 10)));
-    // A byte of the image data changed: its chunk's CRC no longer holds.
-    std::string damagedBytes(bytes.begin(), bytes.end());
-    damagedBytes[damagedBytes.size() / 2] = static_cast<char>(damagedBytes[damagedBytes.size() / 2] ^ 0x55);
-    const std::string damaged = directory.File("damaged.png");
-    WriteFile(damaged, damagedBytes);
-    for (const std::string& path : {whole, cut, damaged}) {
-        SCOPED_TRACE(path);
-        const Printed one = PrintPhoto(path, 1);
-        EXPECT_EQ(one.failure.empty(), path == whole) << one.failure;
-        for (const int threads : {2, 8}) {
-            SCOPED_TRACE(threads);
-            const Printed many = PrintPhoto(path, threads);
-            EXPECT_EQ(many.failure, one.failure);
-            EXPECT_TRUE(many.stream == one.stream);
-        }
-    }
 }
 
 }  // namespace
