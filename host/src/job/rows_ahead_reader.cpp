@@ -47,6 +47,17 @@ void RowsAheadReader::ReadRows(int count, std::uint8_t* out) {
     }
     if (count == 0) return;
     if (!thread_.joinable()) {
+        // The first row is decoded here: decoders allocate their buffers as
+        // it is read (libjpeg's coefficients, a whole interlaced PNG), and
+        // made here they come from this thread's malloc arena, as with one
+        // thread, not from a fresh one for every page, where a server's
+        // freed pages would not be reused. A fault in it is thrown from here.
+        reader_->ReadRows(1, out);
+        out += rowBytes_;
+        ++rowsRead_;
+        decoded_ = taken_ = rowsRead_;
+        --count;
+        if (rowsRead_ == info_.height) return;
         ring_.resize(static_cast<std::size_t>(ringRows_) * rowBytes_);
         thread_ = std::thread([this] { Decode(); });
     }

@@ -4,12 +4,13 @@
 // page's halftoning on the pool or longer: on the caller's thread the two
 // add up, side by side the page takes as long as the slower of them.
 //
-// Any reader that delivers rows in order can be wrapped: it is used only by
-// the thread once the first row is asked for (never before, so that a page
-// waiting for its memory decodes nothing), a row at a time, so that a fault
-// comes at the row the unwrapped reader would have raised it at, after the
-// same rows. The rows are the reader's own bytes, whichever thread decoded
-// them.
+// Any reader that delivers rows in order can be wrapped. Nothing is decoded
+// before the first row is asked for (a page waiting for its memory decodes
+// nothing); that row is decoded on the caller's thread, with the buffers a
+// decoder allocates as it starts; the thread then decodes the rest, a row at
+// a time, so that a fault comes at the row the unwrapped reader would have
+// raised it at, after the same rows. The rows are the reader's own bytes,
+// whichever thread decoded them.
 //
 // Stopping: destroying the wrapper makes the thread give up before its next
 // row and joins it, waiting at most for the row in progress (a whole
@@ -77,7 +78,7 @@ private:
     int threadWants_ = 0;  // taken_ to reach
     bool stopping_ = false;
     std::exception_ptr error_;  // what decoding row `decoded_` threw
-    std::thread thread_;        // started by the first ReadRows
+    std::thread thread_;        // started once the first row is decoded
 };
 
 }  // namespace inkband::host
