@@ -1,7 +1,9 @@
 // Document pages through the host's pipeline: PDF pages rendered straight at
 // the size and turn they print land where resampling a rendering would put
 // them, and the pages read ahead on threads make the one-thread stream, fail
-// where it fails, and let go at once of pages a stopped job never prints.
+// where it fails, and let go at once of pages a stopped job never prints; a
+// photo alone in its job, decoded on a thread of its own, makes the
+// one-thread stream, whole, cut short or damaged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "inkband/document_job.h"
+#include "inkband/png_writer.h"
 #include "inkband/raster_job.h"
 #include "job/document_page.h"
 #include "layout/page_geometry.h"
@@ -387,6 +390,44 @@ TEST(DocumentPages, PagesAheadOfAStoppedOrFailedJobAreAbandoned) {
             EXPECT_EQ(printed.pages, 2);
             EXPECT_EQ(budget.timedOut(), 0);
             EXPECT_EQ(budget.held(), 0u);
+        }
+    }
+}
+
+TEST(DocumentPages, APhotoAloneInItsJobDecodedAheadMakesTheOneThreadStream) {
+    ScratchDirectory directory;
+    const std::string whole = directory.File("photo.png");
+    // Grain and gradients: diffusion carries error through every row.
+    const int width = 500, height = 700;
+    WritePngRows(whole, width, height, 3, [](int y, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+            const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+            const std::uint32_t grain = (ux * 0x9E3779B1U ^ uy * 0x85EBCA77U) >> 27;
+            for (std::uint32_t c = 0; c < 3; ++c) row[ux * 3 + c] = static_cast<std::uint8_t>(ux * (c + 1) / 3 + uy / 4 + grain);
+        }
+    });
+    const std::vector<std::uint8_t> bytes = ReadFile(whole);
+    const std::string cut = directory.File("cut.png");
+    WriteFile(cut, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 6 / 10)));
+    // A byte of the image data changed: its chunk's CRC no longer holds.
+    std::string damagedBytes(bytes.begin(), bytes.end());
+    damagedBytes[damagedBytes.size() / 2] = static_cast<char>(damagedBytes[damagedBytes.size() / 2] ^ 0x55);
+    const std::string damaged = directory.File("damaged.png");
+    WriteFile(damaged, damagedBytes);
+    for (const std::string& path : {whole, cut, damaged}) {
+        SCOPED_TRACE(path);
+        // PrintPdf prints whatever the plan opens.
+        const Printed one = PrintPdf(path, SmallPaper(1));
+        EXPECT_EQ(one.failure.has_value(), path != whole);
+        for (const int threads : {2, 8}) {
+            SCOPED_TRACE(threads);
+            const Printed many = PrintPdf(path, SmallPaper(threads));
+            ASSERT_EQ(many.failure.has_value(), one.failure.has_value());
+            if (one.failure) {
+                EXPECT_EQ(many.failure->kind, one.failure->kind);
+                EXPECT_EQ(many.failure->message, one.failure->message);
+            }
+            EXPECT_TRUE(many.stream == one.stream);
         }
     }
 }

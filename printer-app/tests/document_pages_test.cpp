@@ -177,9 +177,12 @@ TEST(DocumentPages, EveryPageDrawsItsMemoryFromTheServersBudget) {
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     MemoryBudget& budget = ServerMemoryBudget();
     {
-        // Beyond the whole budget: refused before a row is read, naming both sizes.
+        // Beyond the whole budget: refused before a row is read, naming both
+        // sizes (one thread's: with more, the rows decoded ahead add theirs).
         const ServerBudgetLimit limit(4 * kMiB);
-        const Printed printed = Print(photo, Paper(300));
+        host::JobTicket oneThread = Paper(300);
+        oneThread.threads = 1;
+        const Printed printed = Print(photo, oneThread);
         ASSERT_TRUE(printed.failure);
         EXPECT_EQ(printed.failure->kind, host::FailureKind::Memory);
         EXPECT_NE(printed.failure->message.find("page 1 (1200 x 900 pixels) needs 6."), std::string::npos)

@@ -37,6 +37,11 @@ constexpr double kSrgbGamma = 0.45455;
 // libpng's own state: zlib's inflate window and state, the compressed
 // data's read buffer, tables, with room to spare.
 constexpr std::uint64_t kLibpngFixedBytes = std::uint64_t{256} << 10;
+// The file is read through a buffer this large: libpng asks for a chunk's
+// data, its CRC and the next header apart, each chunk of IDAT a few
+// kilobytes from most writers, which stdio's own page-sized buffer would
+// turn into several system calls a chunk.
+constexpr std::size_t kReadBufferBytes = std::size_t{256} << 10;
 // The widest pixel libpng's row buffers take: 16-bit RGBA.
 constexpr std::uint64_t kWidestPixelBytes = 8;
 
@@ -92,7 +97,8 @@ struct PngLibrary {
 class PngDecoder {
 public:
     PngDecoder(const std::string& path, const PageOptions& options, ColourConversions& conversions)
-        : path_(path), file_(OpenInputFile(path)) {
+        : path_(path), readBuffer_(kReadBufferBytes), file_(OpenInputFile(path)) {
+        std::setvbuf(file_.get(), reinterpret_cast<char*>(readBuffer_.data()), _IOFBF, readBuffer_.size());
         CheckDeclaredSize();
         library_.errors.file = file_.get();
         png_structp png = library_.png;
@@ -156,6 +162,16 @@ public:
         const auto width = static_cast<std::size_t>(info_.width);
         const auto decodedRowBytes = width * static_cast<std::size_t>(channels_ * sampleBytes_);
         const bool interlaced = passes_ > 1;
+        const int colours = ChannelCount(info_.format);
+        if (!interlaced && converter_ == nullptr && channels_ == colours) {
+            // libpng's rows are already ours: inflated and unfiltered
+            // straight into `out`, with no copy of our own.
+            Guarded([&] {
+                for (int i = 0; i < count; ++i) png_read_row(library_.png, out + static_cast<std::size_t>(i) * decodedRowBytes, nullptr);
+            });
+            nextRow_ += count;
+            return;
+        }
         if (interlaced) {
             ReadWholeImage(decodedRowBytes);
         } else {
@@ -168,7 +184,6 @@ public:
             } else {
                 Guarded([&] { png_read_row(library_.png, row, nullptr); });
             }
-            const int colours = ChannelCount(info_.format);
             if (converter_ != nullptr && channels_ == colours) {
                 converter_->Convert(row, out, width);
             } else if (converter_ != nullptr) {
@@ -176,7 +191,7 @@ public:
                 converter_->Convert(row, converted_.data(), width);
                 CompositeOnWhite(converted_.data(), width, colours, AlphaKind::Straight, out);
             } else if (channels_ == colours) {
-                std::memcpy(out, row, decodedRowBytes);
+                std::memcpy(out, row, decodedRowBytes);  // an interlaced image's row
             } else {
                 CompositeOnWhite(row, width, colours, AlphaKind::Straight, out);
             }
@@ -267,6 +282,7 @@ private:
     }
 
     std::string path_;
+    std::vector<std::uint8_t> readBuffer_;  // the file's, so before it
     FilePtr file_;  // before the library, which reads it until destroyed
     PngLibrary library_;
     PageInfo info_;

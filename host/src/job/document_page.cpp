@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/lane_pool.h"
 #include "inkband/print_modes.h"
+#include "job/rows_ahead_reader.h"
 #include "job/ticket_placement.h"
 #include "layout/row_resampler.h"
 #include "print/ink_model.h"
@@ -29,6 +31,15 @@ Content ContentOf(const PageInfo& info) {
 // three equal components does (ink_model.h), so grey pages print the same.
 bool InksBlackAlone(const PrintSettings& settings) {
     return BlackInkOf(InkRolesOf(InputLetters(DescribeMode(settings.codes)))) == BlackInk::Alone;
+}
+
+// An image alone in its job decodes on a thread of its own while the pool
+// halftones it (rows_ahead_reader.h). A longer job's pages are read ahead
+// whole by PagesAhead's workers instead; a PDF page's reader shares the
+// plan's poppler document, which stays on the thread that opened it.
+bool DecodesAhead(const DocumentJobPlan& plan, const Document& document) {
+    return document.Format() != DocumentFormat::Pdf && plan.pages.size() == 1 &&
+           LanePool::ThreadsFor(plan.ticket.threads) > 1;
 }
 
 int ChannelsOfPage(const PageInfo& info) { return info.format == PixelFormat::Grey ? 1 : 3; }
@@ -88,6 +99,7 @@ OpenedPage OpenDocumentPage(const DocumentJobPlan& plan, Document& document, con
     OpenedPage opened;
     opened.report.source = input.path + (document.PageCount() > 1 ? " page " + std::to_string(page.index + 1) : "");
     opened.reader = document.OpenPage(page.index, options);
+    if (DecodesAhead(plan, document)) opened.reader = std::make_unique<RowsAheadReader>(std::move(opened.reader));
     const PageInfo info = opened.reader->Info();
     opened.report.content = info;
     opened.channels = ChannelsOfPage(info);
