@@ -36,7 +36,10 @@ struct SentPage {
 };
 
 struct QueueLimits {
-    std::size_t pages = 8;
+    // A text page's stream is well under 1 MB: room for a few jobs' pages
+    // while the renderer is behind, so that they are not measured on their
+    // jobs' threads instead.
+    std::size_t pages = 32;
     // The streams waiting together: outside memory-limit, so kept small
     // enough for the server's envelope (memory_budget.h), yet room for two
     // dense A4 pages at 600 dpi (about 50 MB each in fine-h).
