@@ -7,7 +7,8 @@
 # photos at 600 dpi and PWG rasters, retried while the server answers
 # server-error-busy. After each round it waits (bounded) for every job to
 # end, checks every output with `inkband inspect` and samples the server's
-# memory (VmRSS, the level it settles at within 10 seconds). It reports jobs per minute, jobs completed, aborted,
+# memory (VmRSS, the level it settles at once the previews are drawn). It
+# reports jobs per minute, jobs completed, aborted,
 # canceled and lost (accepted but not ended in time, or completed without
 # its output), invalid streams and the memory over the rounds, and fails on
 # any lost or invalid job, a server that died, or memory over the last three
@@ -130,15 +131,24 @@ status_kb() {
   echo "${kb:-0}"
 }
 
-# settled_kb: the VmRSS the server comes back to once its jobs have ended,
-# the least of readings over 10 seconds. The previews of the round's last
-# pages (up to 128 MB of their streams queued) are still being drawn when its
-# jobs end, and a single reading then catches that work in passing; a leak
-# raises the level it comes back to.
+# settled_kb: the VmRSS the server comes back to once its jobs have ended
+# and their previews are drawn: the previews of a round's last pages (up to
+# 32 pages, 64 MB of their streams, queued) are still being drawn when its
+# jobs end, and a reading then catches that work in passing. It waits until
+# the server's log has had no new "Preview:" line for 3 seconds (120 seconds
+# at most), then takes the least of readings over 2 seconds; a leak raises
+# the level it comes back to.
 settled_kb() {
-  local least kb i
+  local least kb i lines quiet=0
+  lines=$(grep -c "Preview: " "$work/log" 2>/dev/null || true)
+  for i in $(seq 240); do
+    sleep 0.5
+    kb=$(grep -c "Preview: " "$work/log" 2>/dev/null || true)
+    if [ "$kb" = "$lines" ]; then quiet=$((quiet + 1)); else quiet=0 lines=$kb; fi
+    [ "$quiet" -lt 6 ] || break
+  done
   least=$(status_kb VmRSS)
-  for i in $(seq 20); do
+  for i in 1 2 3 4; do
     sleep 0.5
     kb=$(status_kb VmRSS)
     [ "$kb" -ge "$least" ] || least=$kb

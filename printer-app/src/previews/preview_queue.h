@@ -41,9 +41,9 @@ struct QueueLimits {
     // jobs' threads instead.
     std::size_t pages = 32;
     // The streams waiting together: outside memory-limit, so kept small
-    // enough for the server's envelope (memory_budget.h), yet room for two
-    // dense A4 pages at 600 dpi (about 50 MB each in fine-h).
-    std::size_t streamBytes = std::size_t{128} << 20;
+    // enough for the server's envelope (memory_budget.h), yet room for a
+    // dense A4 page at 600 dpi (about 50 MB in fine-h).
+    std::size_t streamBytes = std::size_t{64} << 20;
     // One page's stream as a job copies it: a page beyond this gets no
     // preview and is not counted. Larger than the queue, so that a dense
     // page of many planes is still measured, on its job's thread.
