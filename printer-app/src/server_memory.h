@@ -8,7 +8,8 @@
 
 namespace inkband::printer_app {
 
-// Caps the arenas the server's threads share (before its threads start).
+// Caps the arenas the server's threads share and fixes the size from which
+// blocks get mappings of their own (before its threads start).
 void LimitHeapArenas();
 
 // Hands memory the ended job freed back to the system, from every arena.

@@ -13,7 +13,10 @@ source "$(dirname "$0")/app_test_lib.sh"
 app_init "$1" "$2" "$3" kill
 pages="$4"
 
-app_start
+# One thread a job until the kill: the long jobs then print a page at a
+# time on any machine, so they are still printing when all three have
+# begun; the restart prints with the default threads.
+app_start -o threads=1
 for p in a b c; do
   mkdir -p "$out/$p"
   "$app" add -d "p$p" -m inkband -v "file://$out/$p" >/dev/null

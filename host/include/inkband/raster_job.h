@@ -156,8 +156,9 @@ private:
     // Whether a next page may begin: not failed, finished or stopped; an
     // open page is ended first.
     bool ReadyForPage();
-    // Whether the open page takes its next line: not when the job failed
-    // or stopped (false), nor past its height or when skipped (true).
+    // Whether the open page takes its next line: Refused when the job failed
+    // or stopped, Dropped past its height, Taken otherwise (a page outside
+    // the ranges takes its lines to count them, and prints none).
     enum class LineTurn { Refused, Dropped, Taken };
     LineTurn NextLine();
 

@@ -23,8 +23,8 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 // The most pixels a strip hands over, in bytes: about 2350 rows of an A4
-// page at 600 dpi in RGB (three strips for such a page), or the whole page
-// in grey. Every strip draws the whole page again (its fonts set up anew,
+// page at 600 dpi in RGB (three strips for such a page), or such a page
+// within its margins in grey (borderless, it takes two). Every strip draws the whole page again (its fonts set up anew,
 // every image in it decoded whole), so fewer strips cost less time; the
 // bitmaps poppler draws into (and what it holds of a page's images) grow
 // with them. This size keeps a photo page printed with one thread within

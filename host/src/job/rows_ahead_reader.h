@@ -13,8 +13,9 @@
 // whichever thread decoded them.
 //
 // Stopping: destroying the wrapper makes the thread give up before its next
-// row and joins it, waiting at most for the row in progress (a whole
-// interlaced PNG, decoded on its first row).
+// row and joins it, waiting at most for the row in progress. (A decoder that
+// needs the whole image first, an interlaced PNG, decodes it with the first
+// row, which is read on the caller's thread.)
 #pragma once
 
 #include <condition_variable>

@@ -41,9 +41,10 @@ enum class BlackInk { None, WithColour, Alone };
 BlackInk BlackInkOf(const std::vector<InkRole>& roles);
 
 // The grey a colour prints as where black is the only ink: its luminance,
-// weighted 0.3, 0.59 and 0.11 as poppler weighs it when it draws a page in
-// grey, so that a document prints the same from RGB rows and grey ones. A
-// grey pixel keeps its value.
+// weighted 0.3, 0.59 and 0.11 as poppler weighs a fill's colour when it
+// draws a page in grey (its images' samples it weighs in 16-bit steps, which
+// may differ by a level), so that a document prints nearly the same from
+// RGB rows and grey ones. A grey pixel keeps its value.
 inline int LuminanceOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return (30 * red + 59 * green + 11 * blue + 50) / 100;
 }

@@ -146,7 +146,8 @@ struct PrintJob::Impl {
     }
 
     // A built row to the module, on the caller's thread and in row order,
-    // whichever FeedRow call lets it through.
+    // whichever call lets it through (a fed row's, or a row halftoned
+    // ahead).
     void SendBuiltRow(RasterLine& line, const std::uint8_t* const* levels) {
         const int y = line.row;
         if (observer != nullptr) {

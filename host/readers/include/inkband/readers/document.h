@@ -28,7 +28,8 @@ struct PageOptions {
     double renderDpi = 300;
     // Rows a PDF page is rendered at a time; 0 picks as few strips of the
     // same height as 32 MiB of pixels a strip allows (three for an A4 page
-    // at 600 dpi in RGB, one in grey). Only the strip is ever in memory.
+    // at 600 dpi in RGB; in grey, one for such a page within its margins,
+    // two borderless). Only the strip is ever in memory.
     int renderStripRows = 0;
     // PDF pages come as grey (PixelFormat::Grey), each colour turned to
     // grey by poppler as it draws, rather than as RGB: for jobs that ink
