@@ -12,12 +12,14 @@ constexpr int kHeapArenas = 4;
 
 // Blocks this large or larger get mappings of their own, given back whole
 // when freed; a fixed threshold also stops glibc from moving it (and the trim
-// threshold with it) as blocks come and go. Measured over 400 jobs: with the
-// moving threshold, what the server came back to after each round of jobs
-// varied from 50 to 125 MB; with this one it stayed at 20-23 MB. A lower
-// threshold kept memory as low but made a PDF job's buffers of a few MB
-// fresh mappings page after page, about 15 % slower (docs/hardening.md).
-constexpr int kOwnMappingBytes = 32 << 20;
+// threshold with it) as blocks come and go. Measured: with the moving
+// threshold, what the server came back to after each round of the load test
+// varied from 50 to 125 MB; with a fixed one, 20-23 MB. At 32 MB, blocks
+// freed in one arena stayed while others grew, and the memory test's peak
+// passed its budget (148 MB against 127) one run in four; at 8 MB it stays
+// at 90 MB. The price: a PDF job's page buffers of a few MB are fresh
+// mappings page after page (docs/hardening.md).
+constexpr int kOwnMappingBytes = 8 << 20;
 
 }  // namespace
 
