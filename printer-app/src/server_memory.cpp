@@ -23,11 +23,21 @@ constexpr int kOwnMappingBytes = 8 << 20;
 
 }  // namespace
 
+// Under AddressSanitizer its own allocator stands in for glibc's, whose
+// arenas then hold nothing and are never set up: malloc_trim walked their
+// empty bins and crashed the server (a job's end and the preview thread
+// trimming at once). There is nothing of glibc's to tune or hand back.
+#if defined(__SANITIZE_ADDRESS__)
+void LimitHeapArenas() {}
+
+void ReturnFreedMemory() {}
+#else
 void LimitHeapArenas() {
     mallopt(M_ARENA_MAX, kHeapArenas);
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 
 void ReturnFreedMemory() { malloc_trim(0); }
+#endif
 
 }  // namespace inkband::printer_app
